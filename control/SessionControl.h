@@ -1,0 +1,58 @@
+#pragma once
+// The rules of Start, Stop, the handshake timer, the watchdog, the arrows, the
+// percentage and the reaction to every notification, for any front end.
+#include <cstdint>
+#include <string>
+
+#include "DocumentLoader.h"
+#include "Notification.h"
+#include "Operation.h"
+#include "SerialLink.h"
+#include "SessionMachine.h"
+#include "SessionView.h"
+#include "SpeedFactors.h"
+
+namespace velmo {
+
+struct StartRequest {
+  std::string documentPath;
+  std::string portPath;  // empty: no port chosen
+  Operation operation = Operation::Upgrade;
+  int baud = 19200;
+};
+
+class SessionControl {
+ public:
+  SessionControl(SessionView& view, SerialLink& link, SessionMachine& machine, DocumentLoader& loader,
+                 SpeedFactors& speeds);
+
+  bool OnStart(const StartRequest& request);  // load, open, begin; false when refused
+  void BeginExchange(bool erasing);
+  void OnStop();
+  void HaltExchange();
+  void ResetControls();
+  void OnTimer();
+  void AnimateArrows();
+  void ResetArrows();
+  // A notification queued by the link; those of a halted session are ignored.
+  void OnNotification(const SessionNotification& notification);
+  // Closing the front end: halts a running session, closes the document and the port.
+  void Shutdown();
+
+  bool Running() const { return running_; }
+  std::uint64_t CurrentSession() const { return session_; }
+
+ private:
+  SessionView& view_;
+  SerialLink& link_;
+  SessionMachine& machine_;
+  DocumentLoader& loader_;
+  SpeedFactors& speeds_;
+  StartRequest lastRequest_;
+  std::uint64_t session_ = 0;  // id of the running session; 0 when none
+  std::uint64_t nextSession_ = 1;
+  bool running_ = false;
+  int arrowStep_ = 0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,73 @@
+#pragma once
+// What session control needs of a front end: the window's widgets and message
+// boxes, or the terminal's lines. Everything here is called on the front
+// end's own thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ModuleEntry.h"
+
+namespace velmo {
+
+enum class ViewControl {
+  Start,       // 1010
+  Stop,        // 1011
+  Operation,   // 1003 operation list
+  UpdateMode,  // 1001 and 1002 together
+  PathBox,     // 1008
+};
+
+struct ModuleListRequest {
+  const std::vector<ModuleEntry>* modules = nullptr;
+  std::string date;     // for display
+  std::string version;  // for display
+  bool freeSelection = false;               // "Verify" or a host document
+  std::vector<std::uint8_t> previous;       // the choice to show checked
+};
+
+// How a session ended, for front ends that report it beyond the message (the terminal's exit status).
+enum class Ending {
+  Completed,
+  DocumentRefused,
+  PortUnavailable,
+  ScannerRefused,   // identification failed
+  WriteError,       // block or closing frame refused, or the port could not be written
+  ReadError,        // read-back refused, or the port could not be read
+  DataIncorrect,
+  Interrupted,      // watchdog, or the link was lost
+  Cancelled,        // module list cancelled
+  Stopped,          // Stop pressed
+  DocumentUnreadable,
+};
+
+class SessionView {
+ public:
+  virtual ~SessionView() = default;
+
+  // A modal box with the application's title and OK; returns when closed.
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual void Beep() = 0;
+
+  virtual void SetNotice(const std::string& text) = 0;
+  virtual void SetModuleName(const std::string& text) = 0;
+  virtual void SetStatusArrows(const std::string& text) = 0;
+  virtual void SetPhaseText(const std::string& text) = 0;
+  virtual void SetPercentText(const std::string& text) = 0;
+  virtual void SetProgress(int percent) = 0;
+  virtual void EnableControl(ViewControl control, bool enabled) = 0;
+  virtual void FocusControl(ViewControl control, bool selectAll = false) = 0;
+
+  // The handshake timer: one OnTimer of the control per period.
+  virtual void StartTimer(int periodMs) = 0;
+  virtual void KillTimer() = 0;
+
+  // The modal module list. True on OK, with the chosen indices in table order.
+  virtual bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) = 0;
+
+  // Optional reports for front ends that show more than the window does.
+  virtual void OnModuleProgress(std::size_t /*moduleIndex*/, std::uint32_t /*bytesDone*/, std::uint32_t /*length*/) {}
+  virtual void OnSessionEnded(Ending /*ending*/) {}
+};
+
+}  // namespace velmo

@@ -1,0 +1,32 @@
+#pragma once
+// "CONFIG.INI" (the two speed factors) and "README.TXT" (the instructions) in
+// the working directory.
+#include <filesystem>
+#include <string>
+
+namespace velmo {
+
+struct Settings {
+  int callSpeedFactor = 180;
+  int frameSpeedFactor = 20;
+};
+
+struct Instructions {
+  bool found = false;
+  std::string text;  // for display: UTF-8, decoded from GB18030 when the file is not UTF-8
+};
+
+class SettingsFile {
+ public:
+  static constexpr const char* kSettingsName = "CONFIG.INI";
+  static constexpr const char* kInstructionsName = "README.TXT";
+  static constexpr std::size_t kInstructionsLimit = 10000;  // bytes shown
+
+  // Missing file or line: that line's default. Values are taken unclamped.
+  static Settings LoadSettings(const std::filesystem::path& directory);
+  // Written through a temporary file and a rename; false when it could not be written.
+  static bool SaveSettings(const std::filesystem::path& directory, const Settings& settings);
+  static Instructions ReadInstructions(const std::filesystem::path& directory);
+};
+
+}  // namespace velmo

@@ -1,0 +1,57 @@
+#include "Texts.h"
+
+#include <array>
+#include <cstdio>
+
+namespace velmo::texts {
+namespace {
+
+constexpr std::array<std::string_view, 3> kOperationNames = {"Upgrade+Verify", "Upgrade", "Verify"};
+
+std::string ThreeDigits(const char* format, int value) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+}  // namespace
+
+std::string_view OperationName(unsigned operation) {
+  return operation < kOperationNames.size() ? kOperationNames[operation] : std::string_view{};
+}
+
+std::string_view PhaseName(unsigned phaseCode) {
+  switch (phaseCode) {
+    case 1: return "Upgrade";
+    case 2: return "Verify";
+    case 3: return "Backup";
+    case 4: return "Restore";
+    case 255: return "Erasure";
+    default: return {};
+  }
+}
+
+std::string UnableToOpen(std::string_view path) { return "Unable to open the document:" + std::string(path); }
+
+std::string ForeignDocument(std::string_view path) {
+  return std::string(path) + " It isn't <V2.7> ZEF RQ auto scanner <128> updating program！";
+}
+
+std::string OtherVersion(int versionNumber) {
+  return std::string(kNotSeries128) + ThreeDigits("This is <%3i>version ZEF auto scanner.！", versionNumber);
+}
+
+std::string OldBoard(int versionNumber) {
+  return ThreeDigits(
+      "This is <%3i>version RQ main board. Please send the main board to ZEF auto company for updating to "
+      "<128> version.",
+      versionNumber);
+}
+
+std::string OperationComplete(unsigned operation) {
+  return std::string(OperationName(operation)) + std::string(kOperationComplete);
+}
+
+std::string Percent(unsigned percent) { return ThreeDigits("%03i%%", static_cast<int>(percent)); }
+
+}  // namespace velmo::texts

@@ -1,0 +1,59 @@
+#pragma once
+// An open, checked upgrade document: header, module table and the file the
+// session reads module data from.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModuleDataSource.h"
+#include "ModuleEntry.h"
+#include "Operation.h"
+
+namespace velmo {
+
+enum class LoadStatus { Loaded, NoPath, CannotOpen, Foreign, OutOfMemory, Damaged };
+
+struct LoadResult {
+  LoadStatus status = LoadStatus::Loaded;
+  std::string message;  // the exact text to show; empty when loaded
+  bool beep = false;    // the default beep comes before a foreign-document message
+  bool Loaded() const { return status == LoadStatus::Loaded; }
+};
+
+class UpgradeDocument final : public ModuleDataSource {
+ public:
+  static constexpr std::size_t kMaxModules = 255;  // the selection holds one-byte indices
+
+  // Opens and checks the document at `path`; on refusal `document` stays null.
+  static LoadResult Open(const std::string& path, std::unique_ptr<UpgradeDocument>& document);
+
+  ~UpgradeDocument() override;
+  UpgradeDocument(const UpgradeDocument&) = delete;
+  UpgradeDocument& operator=(const UpgradeDocument&) = delete;
+
+  DocumentKind Kind() const { return kind_; }
+  const std::array<char, 20>& DateField() const { return date_; }
+  const std::array<char, 20>& VersionField() const { return version_; }
+  std::string Date() const;     // raw bytes up to the terminator
+  std::string Version() const;
+  const std::vector<ModuleEntry>& Modules() const { return modules_; }
+  const std::string& Path() const { return path_; }
+
+  bool Seek(std::uint32_t offset) override;
+  std::size_t Read(std::span<std::uint8_t> out) override;
+
+ private:
+  UpgradeDocument() = default;
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  DocumentKind kind_ = DocumentKind::Application;
+  std::array<char, 20> date_{};
+  std::array<char, 20> version_{};
+  std::vector<ModuleEntry> modules_;
+};
+
+}  // namespace velmo
