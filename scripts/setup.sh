@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a purpose needs, only those that are missing.
+#   scripts/setup.sh build   compilers, CMake, GoogleTest
+#   scripts/setup.sh test    build + clang's fuzzer runtime + Qt 6 + the CJK font
+#   scripts/setup.sh main    build + Qt 6 + the CJK font
+set -euo pipefail
+
+build_packages=(g++ cmake make pkg-config libgtest-dev)
+window_packages=(qt6-base-dev fonts-wqy-microhei)   # the font: 1.6 MB, with the full-width punctuation
+fuzz_packages=(clang libclang-rt-dev)
+
+case "${1:-test}" in
+  build) wanted=("${build_packages[@]}") ;;
+  main)  wanted=("${build_packages[@]}" "${window_packages[@]}") ;;
+  test)  wanted=("${build_packages[@]}" "${window_packages[@]}" "${fuzz_packages[@]}") ;;
+  screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" xvfb xauth) ;;
+  *) echo "usage: $0 build|test|main|screenshot" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds and runs every test: a normal build, an AddressSanitizer +
+# UndefinedBehaviorSanitizer build, a ThreadSanitizer build of the suites that
+# run threads, and a bounded run of the document fuzzer. Any failure or
+# sanitizer finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/setup.sh test
+
+jobs=2
+section() { printf '\n==== %s ====\n' "$*"; }
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
+}
+run_ctest() {
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+}
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+section "normal build"
+configure_and_build build/normal
+run_ctest build/normal
+
+section "AddressSanitizer + UndefinedBehaviorSanitizer"
+configure_and_build build/asan -DVELMO_SANITIZERS="address;undefined"
+run_ctest build/asan
+
+section "ThreadSanitizer (suites that run threads)"
+configure_and_build build/tsan -DVELMO_SANITIZERS=thread -DVELMO_UI=OFF
+run_ctest build/tsan -L threads
+
+section "document fuzzer (60 s)"
+CC=clang CXX=clang++ targets="fuzz_loader fuzz_corpus" configure_and_build build/fuzz -DVELMO_FUZZ=ON -DVELMO_UI=OFF
+bash scripts/fuzz.sh build/fuzz 60
+
+section "all tests passed"
