@@ -74,11 +74,11 @@ class SessionMachine {
   std::atomic<int> selectionReply{kSelectionAsked};
 
  private:
-  // Implementation state; see SessionMachine.cpp.
+  // One step per protocolState; see SessionMachine.cpp.
   Step Handshake(std::span<const std::uint8_t> reply);
-  Step Switch(bool accepted);
+  Step Switch();
   Step Identification(std::span<const std::uint8_t> reply, bool accepted);
-  Step Refused();
+  Step ScannerRefused();
   Step ModuleSelection(bool accepted);
   Step ModuleStartAfterSelection(bool accepted);
   Step TargetSelected(bool accepted);
@@ -87,20 +87,28 @@ class SessionMachine {
   Step ClosingWriteBack(bool accepted);
   Step BlockReadBack(std::span<const std::uint8_t> reply, bool accepted);
   Step Closing(bool accepted);
+
   Step Repeat(Pause pause = Pause::Frame);
   Step Send(Step step, Pause pause, const Frame& frame, int nextState);
-  void ModuleStart(Step& step);
-  void NextBlockToWrite(Step& step);
-  void NextBlockToReadBack(Step& step);
-  const ModuleEntry& CurrentModule() const;
-  std::size_t CurrentIndex() const;
+  Step ModuleStart(Step step);
+  Step NextBlockToWrite(Step step);
+  Step NextBlockToReadBack(Step step);
+  Step EndUnreadable(Step step) const;
+  // Zeroes the byte count and positions the document at the current module.
+  bool PositionAtModule();
+  bool ReadDocument(std::span<std::uint8_t> out);
+  std::uint32_t BlockBytes(const ModuleEntry& module) const;
+  bool ErasedFirst(const ModuleEntry& module) const;
+  // Null when the selection position or the index it names is out of range.
+  const ModuleEntry* CurrentModule() const;
+  std::uint32_t CurrentIndex() const;
   void SetState(int state) { protocolState_.store(state, std::memory_order_release); }
 
   SessionSetup setup_;
   std::atomic<int> protocolState_{0};
   int subStep_ = 0;
-  unsigned phase_ = 0;
-  int switchPending_ = 1;
+  std::atomic<unsigned> phase_{0};  // the front end reads it while the monitor runs
+  bool switchPending_ = true;
   std::size_t selectionPos_ = 0;
   std::uint32_t moduleBytesDone_ = 0;
   Frame sendBuffer_;

@@ -1,0 +1,381 @@
+#include "SessionMachine.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace velmo {
+namespace {
+
+// protocolState values. The numbers are the unit's own and show up in traces.
+enum State : int {
+  kHandshake = 0,
+  kTargetSelected = 1,
+  kAddressSet = 2,
+  kBlockWritten = 3,
+  kWriteClosed = 4,
+  kBlockReadBack = 5,
+  kVerifyClosed = 6,
+  kIdentification = 11,
+  kModuleSelection = 15,
+  kModuleStart = 17,
+  kScannerRefused = 18,
+  kClosingWriteBack = 19,
+  kSwitchAddressing = 21,
+  kSwitchSending = 22,
+};
+
+// wParam values the front end tells the notifications apart by.
+constexpr std::uint32_t kPhaseWrite = 1, kPhaseReadBack = 2, kPhaseErase = 255;
+constexpr std::uint32_t kUnitRestarts = 9;    // Erased and Restart: the unit goes away
+constexpr std::uint32_t kSelectModules = 2;   // Select
+constexpr std::uint32_t kLinkedNow = 0, kLinkedAfterErase = 1;
+
+constexpr std::size_t kDataOffset = 3;  // block data follows the length and command (frame) or the status (reply)
+constexpr std::uint8_t kFiller = 0xFF;  // pads a module's last block
+constexpr std::uint8_t kSwitchTarget = 2;
+constexpr std::uint8_t kSectorTarget = 1;  // both information sectors live in target 1
+
+bool IsHandshakeAnswer(std::span<const std::uint8_t> reply) {
+  constexpr std::string_view answer = kHandshakeAnswer;
+  return std::ranges::equal(reply, answer, [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
+}
+
+// A data reply counts only when it carries its whole block.
+bool DataAccepted(std::span<const std::uint8_t> reply, bool accepted) {
+  return accepted && reply.size() >= kDataReply;
+}
+
+std::span<const std::uint8_t, kBlockSize> ReplyData(std::span<const std::uint8_t> reply) {
+  return reply.subspan(kDataOffset).first<kBlockSize>();
+}
+
+Sector SectorOfKind(DocumentKind kind) { return kind == DocumentKind::Host ? Sector::Host : Sector::Application; }
+
+std::uint32_t SectorAddress(Sector sector) {
+  return sector == Sector::Host ? kHostSectorAddress : kApplicationSectorAddress;
+}
+
+}  // namespace
+
+void SessionMachine::HandOver(SessionSetup setup) {
+  setup_ = std::move(setup);
+  switchPending_ = true;
+  phase_ = setup_.operation == Operation::Verify ? 1 : 0;
+  selectionPos_ = 0;
+  subStep_ = 0;
+  moduleBytesDone_ = 0;
+  selectionReply = kSelectionAsked;
+  sendBuffer_ = Frame{};
+  infoBlock_.Reset();
+  SetState(kHandshake);
+}
+
+void SessionMachine::BeginHandshake() { SetState(kHandshake); }
+
+void SessionMachine::SetSelection(std::span<const std::uint8_t> selection) {
+  setup_.selection.assign(selection.begin(), selection.end());
+}
+
+Step SessionMachine::HandleReply(std::span<const std::uint8_t> reply) {
+  const bool accepted = reply.size() > kStatusOffset && reply[kStatusOffset] == kAccepted;
+  switch (ProtocolState()) {
+    case kHandshake: return Handshake(reply);
+    case kSwitchAddressing:
+    case kSwitchSending: return Switch();
+    case kIdentification: return Identification(reply, accepted);
+    case kScannerRefused: return ScannerRefused();
+    case kModuleSelection: return ModuleSelection(accepted);
+    case kModuleStart: return ModuleStartAfterSelection(accepted);
+    case kTargetSelected: return TargetSelected(accepted);
+    case kAddressSet: return AddressSet(accepted);
+    case kBlockWritten: return BlockWritten(accepted);
+    case kClosingWriteBack: return ClosingWriteBack(accepted);
+    case kBlockReadBack: return BlockReadBack(reply, accepted);
+    case kWriteClosed:
+    case kVerifyClosed: return Closing(accepted);
+    default: return Repeat();
+  }
+}
+
+// ---- handshake, switch sequence, identification, selection ----
+
+Step SessionMachine::Handshake(std::span<const std::uint8_t> reply) {
+  // An application document first switches the unit over, whatever it answered.
+  if (switchPending_ && setup_.documentKind == DocumentKind::Application) {
+    return Send({}, Pause::Call, frames::SelectTarget(kSwitchTarget), kSwitchAddressing);
+  }
+  if (!IsHandshakeAnswer(reply)) return {};  // the timer offers the word again
+  int next = kModuleStart;  // a run after an erase goes straight to its module
+  if (phase_ == 0) {
+    subStep_ = 1;
+    next = kIdentification;
+  } else if (setup_.operation == Operation::Verify) {
+    selectionReply = kSelectionAsk;
+    next = kModuleSelection;
+  }
+  return Send({}, Pause::Call, frames::SelectTarget(kSectorTarget), next);
+}
+
+// The unit's answers during the switch are not examined.
+Step SessionMachine::Switch() {
+  if (ProtocolState() == kSwitchAddressing) {
+    return Send({}, Pause::Call, frames::SetAddress(kSwitchAddress), kSwitchSending);
+  }
+  switchPending_ = false;
+  Step step = Send({}, Pause::Frame, frames::SwitchCommand(), kSwitchSending);
+  step.after.Add(Note::Restart, kUnitRestarts);
+  return step;
+}
+
+Step SessionMachine::Identification(std::span<const std::uint8_t> reply, bool accepted) {
+  if (!accepted) return Repeat();
+  switch (subStep_) {
+    case 1:
+      subStep_ = 2;
+      return Send({}, Pause::Frame, frames::SetAddress(kHostSectorAddress), kIdentification);
+    case 2:
+      subStep_ = 3;
+      return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
+    case 3:
+      if (!DataAccepted(reply, accepted)) return Repeat();
+      infoBlock_.StoreSector(Sector::Host, ReplyData(reply));
+      if (!infoBlock_.SeriesAccepted()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
+      subStep_ = 4;
+      return Send({}, Pause::Frame, frames::SetAddress(kApplicationSectorAddress), kIdentification);
+    case 4:
+      subStep_ = 5;
+      return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
+    case 5:
+      if (!DataAccepted(reply, accepted)) return Repeat();
+      infoBlock_.StoreSector(Sector::Application, ReplyData(reply));
+      if (infoBlock_.IdentityBlank()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
+      selectionReply = kSelectionAsk;
+      return Send({}, Pause::Frame, frames::SelectTarget(kSectorTarget), kModuleSelection);
+    default:
+      return Repeat();
+  }
+}
+
+Step SessionMachine::ScannerRefused() {
+  Step step;
+  step.before.Add(Note::Version);
+  return step;
+}
+
+// Keeps the unit answering while the operator chooses.
+Step SessionMachine::ModuleSelection(bool accepted) {
+  Step step = Repeat();
+  if (!accepted) return step;
+  int ask = kSelectionAsk;
+  if (selectionReply.compare_exchange_strong(ask, kSelectionAsked)) {
+    step.before.Add(Note::Select, kSelectModules);
+  } else if (selectionReply == kSelectionDone) {
+    SetState(kModuleStart);
+  }
+  return step;
+}
+
+// ---- transfer ----
+
+Step SessionMachine::ModuleStartAfterSelection(bool accepted) {
+  if (!accepted) return Repeat(Pause::Call);
+  Step step;
+  if (!PositionAtModule()) return EndUnreadable(step);
+  const ModuleEntry& module = *CurrentModule();
+  if (ErasedFirst(module)) {
+    step.before.Add(Note::Linked, kLinkedAfterErase);
+  } else {
+    step.before.Add(Note::Linked, kLinkedNow);
+    step.before.Add(Note::Module, CurrentIndex());
+    step.before.Add(Note::Progress, CurrentIndex(), 0);
+  }
+  return Send(step, Pause::Call, frames::SelectTarget(module.target), kTargetSelected);
+}
+
+Step SessionMachine::TargetSelected(bool accepted) {
+  if (!accepted) return Repeat();
+  const ModuleEntry* module = CurrentModule();
+  if (module == nullptr) return EndUnreadable({});
+  // The chip of target 2 is erased from its start before the first module there is written.
+  const std::uint32_t address = ErasedFirst(*module) ? 0 : module->address;
+  return Send({}, Pause::Frame, frames::SetAddress(address), kAddressSet);
+}
+
+Step SessionMachine::AddressSet(bool accepted) {
+  if (!accepted) return Repeat();
+  const ModuleEntry* module = CurrentModule();
+  if (module == nullptr) return EndUnreadable({});
+  if (setup_.operation == Operation::Verify || phase_ == 2) return NextBlockToReadBack({});
+  if (!ErasedFirst(*module)) return NextBlockToWrite({});
+  // The unit erases and restarts; the front end begins a new handshake with phase 1.
+  Step step;
+  step.before.Add(Note::Phase, kPhaseErase);
+  step = Send(step, Pause::Frame, frames::EraseChip(), kAddressSet);
+  switchPending_ = true;
+  step.after.Add(Note::Erased, kUnitRestarts);
+  return step;
+}
+
+Step SessionMachine::BlockWritten(bool accepted) {
+  Step step;
+  if (!accepted) {
+    step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::WriteRefused));
+    return step;
+  }
+  const ModuleEntry* module = CurrentModule();
+  if (module == nullptr) return EndUnreadable(step);
+  step.before.Add(Note::Progress, CurrentIndex(), moduleBytesDone_);
+  if (moduleBytesDone_ < module->length) return NextBlockToWrite(step);
+  if (++selectionPos_ < setup_.selection.size()) return ModuleStart(step);
+  subStep_ = 1;
+  return Send(step, Pause::Frame, frames::SelectTarget(kSectorTarget), kClosingWriteBack);
+}
+
+// Records the document's date and version in the sector of its kind.
+Step SessionMachine::ClosingWriteBack(bool accepted) {
+  if (!accepted) return Repeat();
+  const Sector sector = SectorOfKind(setup_.documentKind);
+  switch (subStep_) {
+    case 1:
+      subStep_ = 2;
+      return Send({}, Pause::Frame, frames::SetAddress(SectorAddress(sector)), kClosingWriteBack);
+    case 2: {
+      subStep_ = 3;
+      const Block data = infoBlock_.RecordDocument(sector, setup_.date, setup_.version);
+      return Send({}, Pause::Frame, frames::WriteBlock(data), kClosingWriteBack);
+    }
+    case 3:
+      if (setup_.operation == Operation::UpgradeVerify) {
+        selectionPos_ = 0;
+        phase_ = 2;
+        return ModuleStart({});
+      }
+      return Send({}, Pause::Frame, frames::EndWrite(), kWriteClosed);
+    default:
+      return Repeat();
+  }
+}
+
+Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool accepted) {
+  Step step;
+  if (!DataAccepted(reply, accepted)) {
+    step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::ReadRefused));
+    return step;
+  }
+  const ModuleEntry* module = CurrentModule();
+  if (module == nullptr) return EndUnreadable(step);
+  step.before.Add(Note::Progress, CurrentIndex(), moduleBytesDone_);
+
+  Block expected;
+  expected.fill(kFiller);
+  const std::uint32_t n = BlockBytes(*module);
+  if (!ReadDocument(std::span(expected).first(n))) return EndUnreadable(step);
+  moduleBytesDone_ += n;
+
+  const auto sector = ScannerInfoBlock::SectorOfModule(CurrentIndex(), module->target);
+  const auto data = ReplyData(reply);
+  for (std::size_t p = 0; p < kBlockSize; ++p) {
+    if (expected[p] != data[p] && !(sector && ScannerInfoBlock::IsExempt(*sector, p))) {
+      step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::DataDiffers));
+      return step;
+    }
+  }
+  if (moduleBytesDone_ < module->length) return NextBlockToReadBack(step);
+  if (++selectionPos_ < setup_.selection.size()) return ModuleStart(step);
+  return Send(step, Pause::Frame, frames::EndVerify(), kVerifyClosed);
+}
+
+Step SessionMachine::Closing(bool accepted) {
+  Step step;
+  if (accepted) {
+    step.before.Add(Note::Done, static_cast<std::uint32_t>(setup_.operation));
+  } else {
+    step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::WriteRefused));
+  }
+  return step;
+}
+
+// ---- shared sequences ----
+
+Step SessionMachine::Repeat(Pause pause) {
+  Step step;
+  step.pause = pause;
+  step.send = true;
+  return step;
+}
+
+Step SessionMachine::Send(Step step, Pause pause, const Frame& frame, int nextState) {
+  // The state changes before the pause so that a timer tick inside it sees the new one.
+  SetState(nextState);
+  sendBuffer_ = frame;
+  step.pause = pause;
+  step.send = true;
+  return step;
+}
+
+Step SessionMachine::ModuleStart(Step step) {
+  if (!PositionAtModule()) return EndUnreadable(step);
+  const ModuleEntry& module = *CurrentModule();
+  step.before.Add(Note::Module, CurrentIndex());
+  step.before.Add(Note::Progress, CurrentIndex(), 0);
+  return Send(step, Pause::Call, frames::SelectTarget(module.target), kTargetSelected);
+}
+
+Step SessionMachine::NextBlockToWrite(Step step) {
+  const ModuleEntry& module = *CurrentModule();
+  // Built aside so that a short read leaves nothing half-filled to send or repeat.
+  Frame frame = frames::WriteBlock({});
+  const auto data = std::span<std::uint8_t, kBlockSize>(frame.bytes.data() + kDataOffset, kBlockSize);
+  const std::uint32_t n = BlockBytes(module);
+  if (!ReadDocument(data.first(n))) return EndUnreadable(step);
+  moduleBytesDone_ += n;
+  if (const auto sector = ScannerInfoBlock::SectorOfModule(CurrentIndex(), module.target)) {
+    infoBlock_.MergeIntoFrame(*sector, data);
+  }
+  step.before.Add(Note::Phase, kPhaseWrite);
+  return Send(step, Pause::Frame, frame, kBlockWritten);
+}
+
+Step SessionMachine::NextBlockToReadBack(Step step) {
+  step.before.Add(Note::Phase, kPhaseReadBack);
+  return Send(step, Pause::Frame, frames::ReadBlock(), kBlockReadBack);
+}
+
+// The module data ran out (the document changed under the tool): nothing
+// that was not read may go out or be compared, so the exchange ends here.
+Step SessionMachine::EndUnreadable(Step step) const {
+  step.before.Add(Note::DocumentUnreadable, CurrentModule() != nullptr ? CurrentIndex() : 0);
+  step.pause = Pause::None;
+  step.send = false;
+  return step;
+}
+
+bool SessionMachine::PositionAtModule() {
+  const ModuleEntry* module = CurrentModule();
+  moduleBytesDone_ = 0;
+  return module != nullptr && setup_.document != nullptr && setup_.document->Seek(module->offset);
+}
+
+bool SessionMachine::ReadDocument(std::span<std::uint8_t> out) {
+  if (out.empty()) return true;
+  return setup_.document != nullptr && setup_.document->Read(out) == out.size();
+}
+
+std::uint32_t SessionMachine::BlockBytes(const ModuleEntry& module) const {
+  const std::uint32_t left = module.length - std::min(moduleBytesDone_, module.length);
+  return std::min<std::uint32_t>(left, kBlockSize);
+}
+
+// Only the first run erases: after the erase (phase 1) and in the
+// verification run (phase 2) a target-2 module goes to its own address.
+bool SessionMachine::ErasedFirst(const ModuleEntry& module) const { return phase_ == 0 && module.target == 2; }
+
+const ModuleEntry* SessionMachine::CurrentModule() const {
+  if (setup_.modules == nullptr || selectionPos_ >= setup_.selection.size()) return nullptr;
+  const std::size_t index = setup_.selection[selectionPos_];
+  return index < setup_.modules->size() ? &(*setup_.modules)[index] : nullptr;
+}
+
+std::uint32_t SessionMachine::CurrentIndex() const { return setup_.selection[selectionPos_]; }
+
+}  // namespace velmo
