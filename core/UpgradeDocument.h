@@ -29,6 +29,10 @@ class UpgradeDocument final : public ModuleDataSource {
 
   // Opens and checks the document at `path`; on refusal `document` stays null.
   static LoadResult Open(const std::string& path, std::unique_ptr<UpgradeDocument>& document);
+  // The same check on a file already open for binary reading (any stream that
+  // can seek, such as one over memory). Takes the file over: it stays open in
+  // the document or is closed on refusal. `path` is used in the messages.
+  static LoadResult Open(std::FILE* file, const std::string& path, std::unique_ptr<UpgradeDocument>& document);
 
   ~UpgradeDocument() override;
   UpgradeDocument(const UpgradeDocument&) = delete;
