@@ -42,7 +42,21 @@ class SessionControl {
   bool Running() const { return running_; }
   std::uint64_t CurrentSession() const { return session_; }
 
+  // Bounds of the handshake timer's period: the settings file may carry any
+  // number, but only a positive period of sane length can drive a timer.
+  static constexpr int kMinTimerPeriodMs = 10, kMaxTimerPeriodMs = 60000;
+  static int TimerPeriod(int callSpeedFactor);
+  // Whole percent of a module done, cut, at most 100; an empty module counts as done.
+  static unsigned PercentDone(std::uint32_t bytesDone, std::uint32_t length);
+
  private:
+  void StopSession();  // OnStop without reporting an ending
+  void EndSession(Ending ending) { view_.OnSessionEnded(ending); }
+  void OnSelect();
+  void OnFailed(std::uint32_t kind);
+  void OnLinkError(Note note);
+  std::string DocumentPath() const;
+
   SessionView& view_;
   SerialLink& link_;
   SessionMachine& machine_;
@@ -53,6 +67,8 @@ class SessionControl {
   std::uint64_t nextSession_ = 1;
   bool running_ = false;
   int arrowStep_ = 0;
+  bool writeErrorShown_ = false;  // the link's write and read errors are shown once per exchange
+  bool readErrorShown_ = false;
 };
 
 }  // namespace velmo

@@ -65,6 +65,9 @@ class SessionView {
   // The modal module list. True on OK, with the chosen indices in table order.
   virtual bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) = 0;
 
+  // The path box gets `path` (the system document after the main-board notice).
+  virtual void SetDocumentPath(const std::string& /*path*/) {}
+
   // Optional reports for front ends that show more than the window does.
   virtual void OnModuleProgress(std::size_t /*moduleIndex*/, std::uint32_t /*bytesDone*/, std::uint32_t /*length*/) {}
   virtual void OnSessionEnded(Ending /*ending*/) {}

@@ -1,0 +1,334 @@
+#include "SessionControl.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "DisplayText.h"
+#include "Frame.h"
+#include "SessionTexts.h"
+#include "Texts.h"
+
+namespace velmo {
+namespace {
+
+// The status field's animation: a right-pointing run while the handshake word
+// is offered, then the right run, a blank and a left-pointing run.
+constexpr std::array<std::string_view, 12> kArrowFrames = {
+    "     ", ">     ", ">>   ", ">>>  ", ">>>> ", ">>>>>",
+    "     ", "    <", "   <<", "  <<<", " <<<<", "<<<<<",
+};
+constexpr int kShortArrowCycle = 6;
+constexpr int kLongArrowCycle = 12;
+
+// Ticks without a complete reply after which the link counts as broken.
+constexpr std::uint32_t kWatchdogTicks = 10;
+
+struct FailedEnding {
+  FailKind kind;
+  std::string_view text;
+  Ending ending;
+};
+constexpr std::array<FailedEnding, 3> kFailedEndings = {{
+    {FailKind::WriteRefused, texts::kScannerWriteError, Ending::WriteError},
+    {FailKind::ReadRefused, texts::kScannerReadError, Ending::ReadError},
+    {FailKind::DataDiffers, texts::kScannerDataIncorrect, Ending::DataIncorrect},
+}};
+
+}  // namespace
+
+SessionControl::SessionControl(SessionView& view, SerialLink& link, SessionMachine& machine,
+                               DocumentLoader& loader, SpeedFactors& speeds)
+    : view_(view), link_(link), machine_(machine), loader_(loader), speeds_(speeds) {}
+
+int SessionControl::TimerPeriod(int callSpeedFactor) {
+  return std::clamp(callSpeedFactor, kMinTimerPeriodMs, kMaxTimerPeriodMs);
+}
+
+unsigned SessionControl::PercentDone(std::uint32_t bytesDone, std::uint32_t length) {
+  if (length == 0) return 100;
+  const std::uint64_t percent = std::uint64_t{bytesDone} * 100 / length;
+  return static_cast<unsigned>(std::min<std::uint64_t>(percent, 100));
+}
+
+bool SessionControl::OnStart(const StartRequest& request) {
+  // Browse may start while a session runs: its monitor reads the document
+  // that the load is about to close, so it goes first.
+  if (running_) {
+    StopSession();
+    EndSession(Ending::Stopped);
+  }
+  lastRequest_ = request;
+
+  const LoadResult load = loader_.Load(request.documentPath);
+  if (!load.Loaded()) {
+    if (load.beep) view_.Beep();
+    view_.ShowMessage(load.message);
+    view_.FocusControl(ViewControl::PathBox, load.status != LoadStatus::NoPath);
+    EndSession(Ending::DocumentRefused);
+    return false;
+  }
+
+  const UpgradeDocument& document = *loader_.Document();
+  SessionSetup setup;
+  setup.modules = &document.Modules();
+  setup.document = loader_.Document();
+  setup.documentKind = document.Kind();
+  setup.operation = request.operation;
+  setup.date = document.DateField();
+  setup.version = document.VersionField();
+  setup.selection = loader_.Selection();
+  machine_.HandOver(std::move(setup));
+  view_.EnableControl(ViewControl::Operation, false);
+  view_.EnableControl(ViewControl::UpdateMode, false);
+
+  OpenResult open;
+  if (!request.portPath.empty()) open = link_.OpenPort(request.portPath, request.baud);
+  if (!open.ok) {
+    std::string message(texts::kComUnavailable);
+    if (!open.reason.empty()) message += "\n" + open.reason;
+    view_.ShowMessage(message);
+    EndSession(Ending::PortUnavailable);
+    return false;
+  }
+  BeginExchange(false);
+  return true;
+}
+
+void SessionControl::BeginExchange(bool erasing) {
+  link_.HaltMonitor();
+  session_ = nextSession_++;
+  running_ = true;
+  writeErrorShown_ = readErrorShown_ = false;
+  // The state goes to 0 before the new monitor exists, so it never handles a
+  // reply in the state the previous exchange left.
+  machine_.BeginHandshake();
+  link_.StartMonitor(session_);
+  ResetArrows();
+  view_.SetNotice(std::string(erasing ? texts::kNoticeErasing : texts::kNoticeRestartPower));
+  link_.ResetTicks();
+  view_.KillTimer();
+  view_.StartTimer(TimerPeriod(speeds_.callSpeedFactor.load()));
+  view_.EnableControl(ViewControl::Start, false);
+  view_.EnableControl(ViewControl::Stop, true);
+  view_.EnableControl(ViewControl::Operation, false);
+  view_.FocusControl(ViewControl::PathBox);
+}
+
+void SessionControl::OnStop() {
+  const bool wasRunning = running_;
+  StopSession();
+  if (wasRunning) EndSession(Ending::Stopped);
+}
+
+void SessionControl::StopSession() {
+  HaltExchange();
+  ResetControls();
+}
+
+void SessionControl::HaltExchange() {
+  link_.HaltMonitor();
+  link_.ResetTicks();
+  view_.KillTimer();
+  running_ = false;
+  session_ = 0;
+}
+
+void SessionControl::ResetControls() {
+  ResetArrows();
+  view_.SetNotice(std::string(texts::kNoticeIdle));
+  view_.SetModuleName("");
+  view_.SetPercentText("");
+  view_.SetPhaseText("");
+  view_.SetProgress(0);
+  view_.EnableControl(ViewControl::Start, true);
+  view_.FocusControl(ViewControl::Start);
+  view_.EnableControl(ViewControl::Stop, false);
+  view_.EnableControl(ViewControl::Operation, true);
+  view_.EnableControl(ViewControl::UpdateMode, true);
+}
+
+void SessionControl::OnTimer() {
+  if (!running_) return;  // a tick queued before the timer was killed
+  AnimateArrows();
+  const std::uint32_t ticks = link_.AddTick();
+  if (machine_.ProtocolState() == 0) {
+    link_.RequestSend(frames::Handshake());
+  } else if (ticks >= kWatchdogTicks) {
+    HaltExchange();
+    view_.ShowMessage(std::string(texts::kComInterrupted));
+    ResetControls();
+    EndSession(Ending::Interrupted);
+  }
+}
+
+void SessionControl::AnimateArrows() {
+  if (arrowStep_ >= 0 && arrowStep_ < kLongArrowCycle) view_.SetStatusArrows(std::string(kArrowFrames[arrowStep_]));
+  ++arrowStep_;
+  const int cycle = machine_.ProtocolState() == 0 ? kShortArrowCycle : kLongArrowCycle;
+  if (arrowStep_ >= cycle) arrowStep_ = 0;
+}
+
+void SessionControl::ResetArrows() {
+  arrowStep_ = 0;
+  view_.SetStatusArrows(std::string(kArrowFrames[0]));
+}
+
+void SessionControl::OnNotification(const SessionNotification& notification) {
+  // A notification of a halted session must not act: a late Erased or Restart
+  // would otherwise start again a session the operator stopped.
+  if (!running_ || notification.session != session_) return;
+  const auto& [note, wParam, lParam] = notification.notification;
+  const std::vector<ModuleEntry>* modules = machine_.Setup().modules;
+  const bool knownModule = modules != nullptr && wParam < modules->size();
+
+  switch (note) {
+    case Note::Module:
+      if (knownModule) view_.SetModuleName(DisplayText((*modules)[wParam].name));
+      break;
+    case Note::Progress:
+      if (knownModule) {
+        const std::uint32_t length = (*modules)[wParam].length;
+        const unsigned percent = PercentDone(lParam, length);
+        view_.SetPercentText(texts::Percent(percent));
+        view_.SetProgress(static_cast<int>(percent));
+        view_.OnModuleProgress(wParam, lParam, length);
+      }
+      break;
+    case Note::Done:
+      StopSession();
+      view_.ShowMessage(texts::OperationComplete(wParam));
+      EndSession(Ending::Completed);
+      break;
+    case Note::Failed:
+      OnFailed(wParam);
+      break;
+    case Note::Phase:
+      if (const std::string_view name = texts::PhaseName(wParam); !name.empty()) view_.SetPhaseText(std::string(name));
+      break;
+    case Note::Linked:
+      view_.SetNotice(std::string(wParam == 1 ? texts::kNoticeLinkedErase : texts::kNoticeLinked));
+      break;
+    case Note::Erased:
+      StopSession();
+      machine_.SetPhase(1);
+      BeginExchange(true);
+      break;
+    case Note::Restart:
+      StopSession();
+      BeginExchange(false);
+      break;
+    case Note::Version: {
+      StopSession();
+      const ScannerInfoBlock& block = machine_.InfoBlock();
+      view_.ShowMessage(block.IdentityBlank() ? std::string(texts::kBlankIdentity)
+                                              : texts::OtherVersion(block.VersionNumber()));
+      EndSession(Ending::ScannerRefused);
+      break;
+    }
+    case Note::OldBoard: {
+      // Not an ending of its own: the tool goes on with the system document.
+      StopSession();
+      view_.ShowMessage(texts::OldBoard(machine_.InfoBlock().VersionNumber()));
+      StartRequest request = lastRequest_;
+      request.documentPath = std::string(texts::kSystemDocument);
+      view_.SetDocumentPath(request.documentPath);
+      OnStart(request);
+      break;
+    }
+    case Note::Select:
+      OnSelect();
+      break;
+    case Note::WriteError:
+    case Note::ReadError:
+      OnLinkError(note);
+      break;
+    case Note::LinkLost:
+      HaltExchange();
+      view_.ShowMessage(texts::LinkLost(wParam));
+      ResetControls();
+      EndSession(Ending::Interrupted);
+      break;
+    case Note::DocumentUnreadable:
+      HaltExchange();
+      view_.ShowMessage(texts::DocumentUnreadable(DisplayText(DocumentPath())));
+      ResetControls();
+      EndSession(Ending::DocumentUnreadable);
+      break;
+  }
+}
+
+void SessionControl::OnFailed(std::uint32_t kind) {
+  HaltExchange();
+  Ending ending = Ending::WriteError;
+  for (const FailedEnding& failed : kFailedEndings) {
+    if (static_cast<std::uint32_t>(failed.kind) == kind) {
+      view_.ShowMessage(std::string(failed.text));
+      ending = failed.ending;
+    }
+  }
+  ResetControls();
+  EndSession(ending);
+}
+
+void SessionControl::OnLinkError(Note note) {
+  // The exchange goes on after a failed port operation and the watchdog ends
+  // it if it stalls; one box per exchange is enough, and while a box is open
+  // the front end keeps ticking, so more would stack up.
+  bool& shown = note == Note::WriteError ? writeErrorShown_ : readErrorShown_;
+  if (shown) return;
+  shown = true;
+  view_.ShowMessage(std::string(note == Note::WriteError ? texts::kComWriteError : texts::kComReadError));
+}
+
+void SessionControl::OnSelect() {
+  const std::uint64_t session = session_;
+  machine_.selectionReply.store(SessionMachine::kSelectionAsked);
+  const SessionSetup& setup = machine_.Setup();
+  const UpgradeDocument* document = loader_.Document();
+
+  ModuleListRequest request;
+  request.modules = setup.modules;
+  request.date = document != nullptr ? DisplayText(document->Date()) : std::string();
+  request.version = document != nullptr ? DisplayText(document->Version()) : std::string();
+  request.freeSelection = setup.operation == Operation::Verify || setup.documentKind == DocumentKind::Host;
+  request.previous = loader_.Selection();
+
+  std::vector<std::uint8_t> chosen;
+  bool confirmed = setup.modules != nullptr && view_.ChooseModules(request, chosen);
+  if (confirmed) {
+    // Only indices of the table, ascending and once each, reach the session.
+    const std::size_t count = setup.modules->size();
+    std::erase_if(chosen, [count](std::uint8_t index) { return index >= count; });
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    confirmed = !chosen.empty();
+  }
+  if (confirmed) {
+    machine_.SetSelection(chosen);
+    loader_.SetSelection(std::move(chosen));
+  } else {
+    // The session is halted before the table it reads is released. The
+    // front end may have ended it already while the list was open.
+    const bool stillRunning = running_ && session_ == session;
+    if (stillRunning) StopSession();
+    loader_.Close();
+    if (stillRunning) EndSession(Ending::Cancelled);
+  }
+  machine_.selectionReply.store(SessionMachine::kSelectionDone);
+}
+
+std::string SessionControl::DocumentPath() const {
+  const UpgradeDocument* document = loader_.Document();
+  return document != nullptr ? document->Path() : loader_.RememberedPath();
+}
+
+void SessionControl::Shutdown() {
+  if (running_) HaltExchange();
+  link_.HaltMonitor();
+  link_.ClosePort();
+  loader_.Close();
+}
+
+}  // namespace velmo
