@@ -1,0 +1,251 @@
+// The module list: fixed and free selection, ALL, the count, the previous
+// choice, the refused OK and Cancel, driven by clicks on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTimer>
+
+#include "ModuleListChooser.h"
+#include "ModuleListDlg.h"
+#include "Presenter.h"
+#include "Texts.h"
+
+namespace velmo {
+namespace {
+
+class RecordingPresenter final : public Presenter {
+ public:
+  void ShowMessage(QWidget* /*owner*/, const QString& caption, const QString& text) override {
+    messages.push_back({caption, text});
+  }
+  void Beep() override {}
+  QString ChooseFile(QWidget*, const QString&, const QString&) override { return {}; }
+
+  std::vector<std::pair<QString, QString>> messages;
+};
+
+std::vector<ModuleEntry> Modules(int count) {
+  std::vector<ModuleEntry> modules(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) modules[static_cast<std::size_t>(i)].name = "Module " + std::to_string(i);
+  return modules;
+}
+
+using Indices = std::vector<std::uint8_t>;
+
+class ModuleListDlgTest : public ::testing::Test {
+ protected:
+  // Builds and shows the dialog without a modal loop, so the test clicks it directly.
+  CModuleListDlg& Open(bool freeSelection, Indices previous) {
+    request_.modules = &modules_;
+    request_.date = "2009-03-18";
+    request_.version = "V12.30";
+    request_.freeSelection = freeSelection;
+    request_.previous = std::move(previous);
+    dialog_ = std::make_unique<CModuleListDlg>(nullptr, request_, presenter_);
+    dialog_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
+    return *dialog_;
+  }
+
+  QString Text(int id) const { return qobject_cast<QLabel*>(dialog_->Item(id))->text(); }
+  QString Count() const { return Text(ids::kSelectedCount); }
+  void Click(int id) { QTest::mouseClick(dialog_->Item(id), Qt::LeftButton); }
+
+  Indices Checked() const {
+    Indices checked;
+    QListWidget* list = dialog_->ModuleList();
+    for (int i = 0; i < list->count(); ++i) {
+      if (list->item(i)->checkState() == Qt::Checked) checked.push_back(static_cast<std::uint8_t>(i));
+    }
+    return checked;
+  }
+
+  // A click on the check box drawn before the module's name, where the operator clicks.
+  void ClickCheck(int row) {
+    QListWidget* list = dialog_->ModuleList();
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  }
+
+  std::vector<ModuleEntry> modules_ = Modules(5);
+  ModuleListRequest request_;
+  RecordingPresenter presenter_;
+  std::unique_ptr<CModuleListDlg> dialog_;
+};
+
+TEST_F(ModuleListDlgTest, ShowsTheTemplateTextsTheDocumentAndEveryModuleInTableOrder) {
+  CModuleListDlg& dialog = Open(true, {});
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Upgrade Document Info"));
+  EXPECT_EQ(Text(ids::kDateField), QStringLiteral("2009-03-18"));
+  EXPECT_EQ(Text(ids::kVersionField), QStringLiteral("V12.30"));
+  EXPECT_EQ(qobject_cast<QPushButton*>(dialog.Item(ids::kOk))->text(), QStringLiteral("Ok(&O)"));
+  ASSERT_EQ(dialog.ModuleList()->count(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(dialog.ModuleList()->item(i)->text(), QStringLiteral("Module %1").arg(i));
+  // The list sits between the version line and the hint below it.
+  const QRect list = dialog.ModuleList()->geometry();
+  EXPECT_GT(list.top(), dialog.Item(ids::kVersionField)->geometry().bottom());
+  EXPECT_LT(list.bottom(), dialog.Item(ids::kSelectedCount)->geometry().top());
+  EXPECT_LE(list.right(), dialog.width());
+}
+
+TEST_F(ModuleListDlgTest, AGb18030ModuleNameIsShownDecoded) {
+  modules_[0].name = "\xC4\xA3\xBF\xE9";  // "模块" in GB18030
+  CModuleListDlg& dialog = Open(true, {});
+  EXPECT_EQ(dialog.ModuleList()->item(0)->text(), QString::fromUtf8("模块"));
+}
+
+TEST_F(ModuleListDlgTest, AFixedSelectionChecksEveryModuleAndCannotBeChanged) {
+  // Even a previous choice does not narrow a fixed selection.
+  CModuleListDlg& dialog = Open(false, {1});
+  EXPECT_EQ(Checked(), (Indices{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Count(), QStringLiteral("5"));
+  EXPECT_FALSE(dialog.Item(ids::kAll)->isEnabled());
+
+  ClickCheck(2);
+  EXPECT_EQ(Checked(), (Indices{0, 1, 2, 3, 4}));
+
+  Click(ids::kOk);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Chosen(), (Indices{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ModuleListDlgTest, AFreeSelectionCountsEveryCheckAsItHappens) {
+  CModuleListDlg& dialog = Open(true, {0, 1, 2, 3, 4});
+  EXPECT_TRUE(dialog.Item(ids::kAll)->isEnabled());
+  EXPECT_EQ(Count(), QStringLiteral("5"));
+
+  ClickCheck(4);
+  EXPECT_EQ(Count(), QStringLiteral("4"));
+  ClickCheck(0);
+  EXPECT_EQ(Count(), QStringLiteral("3"));
+  ClickCheck(4);
+  EXPECT_EQ(Count(), QStringLiteral("4"));
+  EXPECT_EQ(Checked(), (Indices{1, 2, 3, 4}));
+}
+
+TEST_F(ModuleListDlgTest, AFreeSelectionShowsThePreviousChoice) {
+  struct Case {
+    Indices previous;
+    Indices checked;
+    const char* count;
+  };
+  const Case cases[] = {
+      {{1, 3}, {1, 3}, "2"},
+      {{}, {0, 1, 2, 3, 4}, "5"},  // nothing recorded: every module
+      {{2, 9}, {2}, "1"},          // an index beyond the table is not a module
+  };
+  for (const Case& c : cases) {
+    Open(true, c.previous);
+    EXPECT_EQ(Checked(), c.checked);
+    EXPECT_EQ(Count(), QString::fromLatin1(c.count));
+  }
+}
+
+TEST_F(ModuleListDlgTest, AllChecksEveryModule) {
+  CModuleListDlg& dialog = Open(true, {3});
+  Click(ids::kAll);
+  EXPECT_EQ(Checked(), (Indices{0, 1, 2, 3, 4}));
+  EXPECT_EQ(Count(), QStringLiteral("5"));
+  Click(ids::kOk);
+  EXPECT_EQ(dialog.Chosen(), (Indices{0, 1, 2, 3, 4}));
+}
+
+TEST_F(ModuleListDlgTest, OkWithNothingCheckedIsRefusedAndTheDialogStays) {
+  CModuleListDlg& dialog = Open(true, {2});
+  ClickCheck(2);
+  EXPECT_EQ(Count(), QStringLiteral("0"));
+  Click(ids::kOk);
+  ASSERT_EQ(presenter_.messages.size(), 1u);
+  EXPECT_EQ(presenter_.messages[0].first, QString::fromUtf8(texts::kAppTitle.data(), texts::kAppTitle.size()));
+  EXPECT_EQ(presenter_.messages[0].second, QStringLiteral("Select at least one module to upgrade!"));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.Chosen().empty());
+
+  // Checked in the order 3, 1: the choice is still in table order.
+  ClickCheck(3);
+  ClickCheck(1);
+  Click(ids::kOk);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Chosen(), (Indices{1, 3}));
+  EXPECT_EQ(presenter_.messages.size(), 1u);
+}
+
+TEST_F(ModuleListDlgTest, CancelAndEscapeCollectNothing) {
+  for (const bool escape : {false, true}) {
+    CModuleListDlg& dialog = Open(true, {1});
+    Click(ids::kAll);
+    if (escape) {
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+    } else {
+      Click(ids::kCancel);
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(dialog.Chosen().empty());
+  }
+}
+
+// The chooser runs the dialog modally; the modal loop is answered from inside it.
+class ModuleListChooserTest : public ::testing::Test {
+ protected:
+  bool ChooseAnswering(const std::function<void(CModuleListDlg&)>& answer, Indices& chosen) {
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<CModuleListDlg*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || answered) return;
+      answered = true;
+      poll.stop();
+      answer(*dialog);
+    });
+    poll.start();
+    ModuleListChooser chooser(presenter_);
+    return chooser.Choose(nullptr, request_, chosen);
+  }
+
+  std::vector<ModuleEntry> modules_ = Modules(3);
+  ModuleListRequest request_{&modules_, "d", "v", true, {0, 2}};
+  RecordingPresenter presenter_;
+};
+
+TEST_F(ModuleListChooserTest, OkHandsBackTheCheckedModules) {
+  Indices chosen;
+  EXPECT_TRUE(ChooseAnswering([](CModuleListDlg& d) { QTest::mouseClick(d.Item(ids::kOk), Qt::LeftButton); }, chosen));
+  EXPECT_EQ(chosen, (Indices{0, 2}));
+}
+
+TEST_F(ModuleListChooserTest, CancelLeavesTheChoiceUntouched) {
+  Indices chosen{7};
+  EXPECT_FALSE(ChooseAnswering(
+      [](CModuleListDlg& d) {
+        QTest::mouseClick(d.Item(ids::kAll), Qt::LeftButton);
+        QTest::mouseClick(d.Item(ids::kCancel), Qt::LeftButton);
+      },
+      chosen));
+  EXPECT_EQ(chosen, (Indices{7}));
+}
+
+}  // namespace
+}  // namespace velmo
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
