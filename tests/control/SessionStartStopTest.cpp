@@ -1,0 +1,225 @@
+// Start, Stop, the enabling of the controls, the handshake timer, the watchdog
+// and the arrows.
+#include <climits>
+#include <fstream>
+
+#include "ControlFixture.h"
+#include "Frame.h"
+#include "Texts.h"
+
+namespace velmo::test {
+namespace {
+
+using SessionStartStop = ControlFixture;
+
+TEST_F(SessionStartStop, StartLoadsOpensAndBeginsTheHandshake) {
+  speeds.callSpeedFactor = 250;
+  StartRequest request = Request(WriteDocument("doc.bin", DocumentKind::Host));
+  request.baud = kQuickBaud;
+  ASSERT_TRUE(control.OnStart(request));
+
+  EXPECT_TRUE(control.Running());
+  EXPECT_FALSE(view.enabled[ViewControl::Start]);
+  EXPECT_TRUE(view.enabled[ViewControl::Stop]);
+  EXPECT_FALSE(view.enabled[ViewControl::Operation]);
+  EXPECT_FALSE(view.enabled[ViewControl::UpdateMode]);
+  EXPECT_EQ(view.timerPeriod, 250);
+  EXPECT_EQ(view.notice, texts::kNoticeRestartPower);
+  EXPECT_EQ(view.arrows.back(), "     ");
+  EXPECT_EQ(link.sessions, std::vector<std::uint64_t>{control.CurrentSession()});
+  EXPECT_EQ(log.back(), "Focus:PathBox");
+  EXPECT_LT(At("OpenPort:/dev/ttyFAKE0:115200"), At("HaltMonitor"));
+  EXPECT_LT(At("HaltMonitor"), At("StartMonitor:1"));
+  EXPECT_LT(At("KillTimer"), At("StartTimer:250"));
+
+  // The machine took over the loaded document.
+  EXPECT_EQ(machine.Setup().modules, &loader.Document()->Modules());
+  EXPECT_EQ(machine.Setup().documentKind, DocumentKind::Host);
+  EXPECT_EQ(machine.Setup().selection, (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(machine.ProtocolState(), 0);
+}
+
+TEST_F(SessionStartStop, RefusedDocumentLeavesTheWindowIdle) {
+  const std::string valid = WriteDocument("valid.bin", DocumentKind::Host);
+  const std::string foreign = (dir / "foreign.bin").string();
+  std::filesystem::copy_file(valid, foreign);
+  {
+    std::fstream file(foreign, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(0);
+    file.put('\x7f');  // series number no longer 128
+  }
+  const std::string missing = (dir / "missing.bin").string();
+
+  struct Case {
+    std::string path;
+    std::string message;
+    bool beep;
+    std::string focus;
+  };
+  const Case cases[] = {
+      {"", std::string(texts::kInputDocument), false, "Focus:PathBox"},
+      {missing, texts::UnableToOpen(missing), false, "Focus:PathBox:all"},
+      {foreign, texts::ForeignDocument(foreign), true, "Focus:PathBox:all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ClearRecords();
+    EXPECT_FALSE(control.OnStart(Request(c.path)));
+    EXPECT_EQ(view.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(Logged("Beep"), c.beep);
+    if (c.beep) {
+      EXPECT_LT(At("Beep"), At("ShowMessage:" + c.message));
+    }
+    EXPECT_EQ(log.back(), "Ended");
+    EXPECT_EQ(log[log.size() - 2], c.focus);
+    EXPECT_EQ(view.endings, std::vector<Ending>{Ending::DocumentRefused});
+    EXPECT_TRUE(link.sessions.empty());
+    EXPECT_FALSE(Logged("OpenPort:/dev/ttyFAKE0:19200"));
+    ExpectIdleControls();
+  }
+}
+
+TEST_F(SessionStartStop, RefusedPortKeepsTheLoaderSettingsUntilTheNextStart) {
+  const std::string document = WriteDocument("doc.bin", DocumentKind::Host);
+  struct Case {
+    std::string port;
+    OpenResult open;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"", {true, {}}, std::string(texts::kComUnavailable)},
+      {"/dev/ttyGONE", {false, {}}, std::string(texts::kComUnavailable)},
+      {"/dev/ttyGONE", {false, "No such file or directory"},
+       "This COM is unavailable, change another COM!\nNo such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ClearRecords();
+    link.openResult = c.open;
+    StartRequest request = Request(document);
+    request.portPath = c.port;
+    EXPECT_FALSE(control.OnStart(request));
+    EXPECT_EQ(view.messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(Logged("OpenPort:" + c.port + ":19200"), !c.port.empty());
+    EXPECT_EQ(view.endings, std::vector<Ending>{Ending::PortUnavailable});
+    EXPECT_TRUE(view.enabled[ViewControl::Start]);
+    EXPECT_FALSE(view.enabled[ViewControl::Stop]);
+    EXPECT_FALSE(view.enabled[ViewControl::Operation]);
+    EXPECT_FALSE(view.enabled[ViewControl::UpdateMode]);
+    EXPECT_EQ(view.timerPeriod, 0);
+    EXPECT_TRUE(link.sessions.empty());
+    EXPECT_FALSE(control.Running());
+  }
+
+  // Another port on the next Start.
+  link.openResult = {true, {}};
+  EXPECT_TRUE(control.OnStart(Request(document)));
+  EXPECT_TRUE(control.Running());
+}
+
+TEST_F(SessionStartStop, StopReturnsEveryControlToIdleAndBlanksTheFields) {
+  StartSession();
+  AnswerHandshake();
+  Post(Note::Module, 0);
+  Post(Note::Phase, 1);
+  Post(Note::Progress, 0, 500);
+  Ticks(2);
+  ASSERT_EQ(view.moduleName, "Module 0");
+
+  control.OnStop();
+  ExpectIdleControls();
+  EXPECT_EQ(view.notice, texts::kNoticeIdle);
+  EXPECT_EQ(view.moduleName, "");
+  EXPECT_EQ(view.phase, "");
+  EXPECT_EQ(view.percent, "");
+  EXPECT_EQ(view.progress, 0);
+  EXPECT_EQ(view.arrows.back(), "     ");
+  EXPECT_TRUE(Logged("Focus:Start"));
+  EXPECT_LT(At("HaltMonitor"), At("Enable:Start:1"));
+  EXPECT_EQ(view.endings, std::vector<Ending>{Ending::Stopped});
+  EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(SessionStartStop, TimerPeriodIsThePositiveCallSpeedFactor) {
+  struct Case {
+    int factor;
+    int period;
+  };
+  const Case cases[] = {{180, 180}, {150, 150}, {500, 500}, {0, 10}, {-5, 10}, {INT_MIN, 10}, {INT_MAX, 60000}};
+  const std::string document = WriteDocument("doc.bin", DocumentKind::Host);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    speeds.callSpeedFactor = c.factor;
+    ASSERT_TRUE(control.OnStart(Request(document)));
+    EXPECT_EQ(view.timerPeriod, c.period);
+  }
+}
+
+TEST_F(SessionStartStop, HandshakeWordIsOfferedOnEveryTickWithoutLimit) {
+  StartSession();
+  Ticks(40);
+  ASSERT_EQ(link.sent.size(), 40u);
+  for (const Frame& frame : link.sent) EXPECT_EQ(frame, frames::Handshake());
+  EXPECT_TRUE(control.Running());
+  EXPECT_TRUE(view.messages.empty());
+
+  AnswerHandshake();
+  Ticks(3);
+  EXPECT_EQ(link.sent.size(), 40u);
+}
+
+TEST_F(SessionStartStop, WatchdogEndsTheExchangeOnTheTenthSilentTick) {
+  StartSession();
+  AnswerHandshake();
+  Ticks(9);
+  EXPECT_TRUE(control.Running());
+  EXPECT_TRUE(view.messages.empty());
+
+  Ticks(1);
+  EXPECT_EQ(view.messages, std::vector<std::string>{"COM interrupted!"});
+  EXPECT_EQ(view.endings, std::vector<Ending>{Ending::Interrupted});
+  // Halted before the box, so no second box can stack up; reset after it.
+  EXPECT_LT(At("HaltMonitor"), At("ShowMessage:COM interrupted!"));
+  EXPECT_LT(At("KillTimer"), At("ShowMessage:COM interrupted!"));
+  EXPECT_LT(At("ShowMessage:COM interrupted!"), At("Enable:Start:1"));
+  ExpectIdleControls();
+}
+
+TEST_F(SessionStartStop, CompleteReplyStartsTheWatchdogCountAgain) {
+  StartSession();
+  AnswerHandshake();
+  Ticks(9);
+  link.ResetTicks();  // the monitor read a complete reply
+  Ticks(9);
+  EXPECT_TRUE(control.Running());
+  Ticks(1);
+  EXPECT_FALSE(control.Running());
+}
+
+const char* const kArrowFrames[] = {"     ", ">     ", ">>   ", ">>>  ", ">>>> ", ">>>>>",
+                                    "     ", "    <", "   <<", "  <<<", " <<<<", "<<<<<"};
+
+std::vector<std::string> Frames(std::initializer_list<int> steps) {
+  std::vector<std::string> frames;
+  for (int step : steps) frames.emplace_back(kArrowFrames[step]);
+  return frames;
+}
+
+TEST_F(SessionStartStop, ArrowsCycleRightOnlyDuringTheHandshake) {
+  StartSession();
+  Ticks(8);
+  EXPECT_EQ(view.arrows, Frames({0, 1, 2, 3, 4, 5, 0, 1}));
+}
+
+TEST_F(SessionStartStop, ArrowsTakeTheLongCycleFromWhereTheShortOneStood) {
+  StartSession();
+  Ticks(3);
+  AnswerHandshake();
+  Ticks(9);
+  link.ResetTicks();  // a complete reply keeps the watchdog quiet
+  Ticks(4);
+  EXPECT_EQ(view.arrows, Frames({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace velmo::test
