@@ -1,0 +1,12 @@
+#pragma once
+// The program's life: load the memories, serve on a pseudo-terminal, keep the
+// link, and on SIGINT, SIGTERM or SIGHUP stop, remove the link and save.
+#include "SimCommandLine.h"
+
+namespace velmo {
+
+// Exit status: 0 after a stop request (or the hang-up fault), 1 on a failure,
+// which it reports on stderr.
+int RunSimulator(const SimSettings& settings);
+
+}  // namespace velmo
