@@ -46,6 +46,10 @@ int SessionControl::TimerPeriod(int callSpeedFactor) {
   return std::clamp(callSpeedFactor, kMinTimerPeriodMs, kMaxTimerPeriodMs);
 }
 
+bool SessionControl::FreeSelection(Operation operation, DocumentKind kind) {
+  return operation == Operation::Verify || kind == DocumentKind::Host;
+}
+
 unsigned SessionControl::PercentDone(std::uint32_t bytesDone, std::uint32_t length) {
   if (length == 0) return 100;
   const std::uint64_t percent = std::uint64_t{bytesDone} * 100 / length;
@@ -292,7 +296,7 @@ void SessionControl::OnSelect() {
   request.modules = setup.modules;
   request.date = document != nullptr ? DisplayText(document->Date()) : std::string();
   request.version = document != nullptr ? DisplayText(document->Version()) : std::string();
-  request.freeSelection = setup.operation == Operation::Verify || setup.documentKind == DocumentKind::Host;
+  request.freeSelection = FreeSelection(setup.operation, setup.documentKind);
   request.previous = loader_.Selection();
 
   std::vector<std::uint8_t> chosen;

@@ -46,6 +46,8 @@ class SessionControl {
   // number, but only a positive period of sane length can drive a timer.
   static constexpr int kMinTimerPeriodMs = 10, kMaxTimerPeriodMs = 60000;
   static int TimerPeriod(int callSpeedFactor);
+  // Whether the operator may choose the modules: "Verify", or a host document.
+  static bool FreeSelection(Operation operation, DocumentKind kind);
   // Whole percent of a module done, cut, at most 100; an empty module counts as done.
   static unsigned PercentDone(std::uint32_t bytesDone, std::uint32_t length);
 

@@ -1,0 +1,15 @@
+#pragma once
+// The terminal front end's own texts; the session's texts are in Texts.h.
+#include <string_view>
+
+namespace velmo::cli {
+
+constexpr std::string_view kModulesNotChoosable =
+    "--modules: the modules can be chosen only for verify or a host document; upgrade and upgrade-verify of an "
+    "application document always cover every module";
+constexpr std::string_view kNoDefaultPort =
+    "No serial port given and no free USB serial port found; name the port with --port PATH "
+    "(\"velmo-cli ports\" lists the ports)";
+constexpr std::string_view kStoppedByOperator = "Stopped; the port is closed.";
+
+}  // namespace velmo::cli

@@ -1,0 +1,244 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <vector>
+
+#include "ExitStatus.h"
+#include "SpeedFactors.h"
+
+namespace velmo::cli {
+namespace {
+
+struct CommandName {
+  std::string_view name;
+  Command command;
+};
+constexpr std::array<CommandName, 6> kCommands = {{
+    {"upgrade", Command::Upgrade},
+    {"verify", Command::Verify},
+    {"upgrade-verify", Command::UpgradeVerify},
+    {"info", Command::Info},
+    {"ports", Command::Ports},
+    {"help", Command::Help},
+}};
+
+enum class Opt { Help, Port, Quick, Modules, CallSpeed, FrameSpeed, Trace, SysfsRoot, DevRoot };
+
+struct OptionRule {
+  std::string_view name;
+  Opt option;
+  bool takesValue;
+  bool forOperations;
+  bool forPorts;
+};
+constexpr std::array<OptionRule, 9> kOptions = {{
+    {"--help", Opt::Help, false, true, true},
+    {"--port", Opt::Port, true, true, false},
+    {"--quick", Opt::Quick, false, true, false},
+    {"--modules", Opt::Modules, true, true, false},
+    {"--call-speed", Opt::CallSpeed, true, true, false},
+    {"--frame-speed", Opt::FrameSpeed, true, true, false},
+    {"--trace", Opt::Trace, false, true, false},
+    {"--sysfs-root", Opt::SysfsRoot, true, true, true},
+    {"--dev-root", Opt::DevRoot, true, true, true},
+}};
+
+std::optional<int> Milliseconds(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string_view NameOf(Command command) {
+  for (const CommandName& c : kCommands) {
+    if (c.command == command) return c.name;
+  }
+  return {};
+}
+
+bool Allowed(const OptionRule& rule, Command command) {
+  if (rule.option == Opt::Help) return true;
+  if (IsOperation(command)) return rule.forOperations;
+  if (command == Command::Ports) return rule.forPorts;
+  return false;
+}
+
+constexpr std::string_view kOperationUsage =
+    " DOCUMENT [--port PATH] [--quick] [--modules LIST]\n"
+    "        [--call-speed MS] [--frame-speed MS] [--trace]\n";
+
+constexpr std::string_view kOperationOptions =
+    "\nOptions:\n"
+    "  --port PATH        the serial port (default: the first USB serial port that is free)\n"
+    "  --quick            quick update at 115200 bit/s (default: normal update at 19200 bit/s)\n"
+    "  --modules LIST     module indices such as 0,2,5 or ranges such as 1-3, or all;\n"
+    "                     only for verify or a host document, where the modules may be chosen\n"
+    "                     (default: every module)\n"
+    "  --call-speed MS    call speed factor, 150 to 300 (default: CONFIG.INI, else 180)\n"
+    "  --frame-speed MS   frame speed factor, 0 to 200 (default: CONFIG.INI, else 20)\n"
+    "  --trace            every frame sent and reply received, in hexadecimal, on stderr\n"
+    "  --sysfs-root DIR, --dev-root DIR\n"
+    "                     look for the default port in another tree (testing)\n";
+
+std::string StatusTable() {
+  std::string text = "\nExit status:\n  " + std::to_string(kExitCompleted) + "    the operation completed\n";
+  text += "  " + std::to_string(kExitFailure) + "    an unexpected error of the tool\n";
+  text += "  " + std::to_string(kExitUsage) + "    the command line was not understood, or --modules not allowed\n";
+  for (const EndingStatus& row : EndingStatuses()) {
+    if (row.status == kExitCompleted) continue;
+    std::string number = std::to_string(row.status);
+    number.resize(5, ' ');
+    text += "  " + number + std::string(row.meaning) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+bool IsOperation(Command command) {
+  return command == Command::Upgrade || command == Command::Verify || command == Command::UpgradeVerify;
+}
+
+Operation OperationOf(Command command) {
+  switch (command) {
+    case Command::Verify: return Operation::Verify;
+    case Command::UpgradeVerify: return Operation::UpgradeVerify;
+    default: return Operation::Upgrade;
+  }
+}
+
+std::optional<Command> CommandNamed(std::string_view name) {
+  for (const CommandName& c : kCommands) {
+    if (c.name == name) return c.command;
+  }
+  return std::nullopt;
+}
+
+std::string UsageText(Command command) {
+  const std::string program = "velmo-cli ";
+  switch (command) {
+    case Command::Upgrade:
+    case Command::Verify:
+    case Command::UpgradeVerify: {
+      std::string text = "Usage: " + program + std::string(NameOf(command)) + std::string(kOperationUsage) + "\n";
+      text += command == Command::Upgrade   ? "Writes the modules of DOCUMENT into the scanner.\n"
+              : command == Command::Verify ? "Reads the modules of DOCUMENT back from the scanner and compares them.\n"
+                                           : "Writes the modules of DOCUMENT into the scanner, then reads them back "
+                                             "and compares them.\n";
+      text += "Pacing comes from CONFIG.INI in the working directory unless the options set it.\n";
+      return text + std::string(kOperationOptions) + StatusTable();
+    }
+    case Command::Info:
+      return "Usage: " + program +
+             "info DOCUMENT\n\nShows the kind, series, date and version of an upgrade document and its modules.\n" +
+             StatusTable();
+    case Command::Ports:
+      return "Usage: " + program +
+             "ports [--sysfs-root DIR] [--dev-root DIR]\n\nLists the serial ports of this machine; * marks the "
+             "default port.\n";
+    case Command::Help: break;
+  }
+  return "Usage: " + program + "COMMAND [ARGUMENTS]\n\n"
+         "Commands:\n"
+         "  upgrade DOCUMENT          write the document's modules into the scanner\n"
+         "  verify DOCUMENT           compare the scanner's modules with the document\n"
+         "  upgrade-verify DOCUMENT   write, then compare\n"
+         "  info DOCUMENT             show the document's header and modules\n"
+         "  ports                     list the serial ports\n"
+         "  help [COMMAND]            this text, or the usage of a command\n\n"
+         "\"velmo-cli COMMAND --help\" shows the options of a command.\n" +
+         StatusTable();
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  ParsedCommandLine parsed;
+  CommandLine& line = parsed.line;
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") return parsed;
+  const auto command = CommandNamed(args[0]);
+  if (!command) {
+    parsed.error = "unknown command \"" + std::string(args[0]) + "\"";
+    return parsed;
+  }
+  line.command = *command;
+
+  std::vector<std::string_view> positional;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "-h") arg = "--help";
+    if (!arg.starts_with("--")) {
+      positional.push_back(arg);
+      continue;
+    }
+    std::optional<std::string_view> value;
+    if (const auto equals = arg.find('='); equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+    }
+    const auto rule = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRule& r) { return r.name == arg; });
+    if (rule == kOptions.end() || !Allowed(*rule, line.command)) {
+      parsed.error = "unknown option " + std::string(arg) + " for " + std::string(NameOf(line.command));
+      return parsed;
+    }
+    if (rule->takesValue && !value) {
+      if (i + 1 >= args.size()) {
+        parsed.error = std::string(arg) + " needs a value";
+        return parsed;
+      }
+      value = args[++i];
+    } else if (!rule->takesValue && value) {
+      parsed.error = std::string(arg) + " takes no value";
+      return parsed;
+    }
+    switch (rule->option) {
+      case Opt::Help: line.help = true; break;
+      case Opt::Port: line.port = *value; break;
+      case Opt::Quick: line.quick = true; break;
+      case Opt::Modules: {
+        std::string error;
+        line.modules = ParseModuleList(*value, error);
+        if (!line.modules) {
+          parsed.error = error;
+          return parsed;
+        }
+        break;
+      }
+      case Opt::Trace: line.trace = true; break;
+      case Opt::SysfsRoot: line.sysfsRoot = *value; break;
+      case Opt::DevRoot: line.devRoot = *value; break;
+      case Opt::CallSpeed:
+      case Opt::FrameSpeed: {
+        const auto ms = Milliseconds(*value);
+        if (!ms) {
+          parsed.error = std::string(arg) + ": \"" + std::string(*value) + "\" is not a number of milliseconds";
+          return parsed;
+        }
+        // Like the sliders, the options keep the factors within their ranges.
+        if (rule->option == Opt::CallSpeed) {
+          line.callSpeed = std::clamp(*ms, SpeedFactors::kCallMin, SpeedFactors::kCallMax);
+        } else {
+          line.frameSpeed = std::clamp(*ms, SpeedFactors::kFrameMin, SpeedFactors::kFrameMax);
+        }
+        break;
+      }
+    }
+  }
+  if (line.help) return parsed;
+
+  const std::size_t wanted = line.command == Command::Ports ? 0 : line.command == Command::Help ? positional.size() : 1;
+  if (line.command == Command::Help) {
+    if (positional.size() > 1) parsed.error = "help takes at most one command name";
+    if (!positional.empty()) line.helpTopic = positional[0];
+  } else if (positional.size() != wanted) {
+    parsed.error = wanted == 0 ? std::string(NameOf(line.command)) + " takes no document"
+                   : positional.empty() ? std::string(NameOf(line.command)) + " needs a DOCUMENT"
+                                        : std::string(NameOf(line.command)) + " takes one DOCUMENT";
+  } else if (wanted == 1) {
+    line.document = positional[0];
+  }
+  return parsed;
+}
+
+}  // namespace velmo::cli

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of velmo-cli: which command, its document and its options.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ModuleList.h"
+#include "Operation.h"
+
+namespace velmo::cli {
+
+enum class Command { Help, Upgrade, Verify, UpgradeVerify, Info, Ports };
+
+struct CommandLine {
+  Command command = Command::Help;
+  bool help = false;          // --help after a command: that command's usage
+  std::string helpTopic;      // "velmo-cli help TOPIC"
+  std::string document;
+  std::string port;           // empty: the default port
+  bool quick = false;         // 115200 bit/s instead of 19200
+  std::optional<ModuleList> modules;  // checked against the document later
+  std::optional<int> callSpeed;   // ms, already clamped to the slider's range
+  std::optional<int> frameSpeed;  // ms, already clamped
+  bool trace = false;
+  std::string sysfsRoot = "/sys";  // where ports are looked for
+  std::string devRoot = "/dev";
+};
+
+struct ParsedCommandLine {
+  CommandLine line;
+  std::string error;  // not empty: a usage error, named
+  bool Ok() const { return error.empty(); }
+};
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+bool IsOperation(Command command);
+Operation OperationOf(Command command);
+// The usage of one command, or of the whole tool for Help.
+std::string UsageText(Command command);
+std::optional<Command> CommandNamed(std::string_view name);
+
+}  // namespace velmo::cli

@@ -1,0 +1,24 @@
+#pragma once
+// The terminal's exit status for every way a command can end.
+#include <span>
+#include <string_view>
+
+#include "SessionView.h"
+
+namespace velmo::cli {
+
+constexpr int kExitCompleted = 0;
+constexpr int kExitFailure = 1;  // an unexpected error of the tool itself
+constexpr int kExitUsage = 2;
+
+struct EndingStatus {
+  Ending ending;
+  int status;
+  std::string_view meaning;
+};
+
+// One row per ending of a session; the help text prints the same table.
+std::span<const EndingStatus> EndingStatuses();
+int ExitStatusFor(Ending ending);
+
+}  // namespace velmo::cli

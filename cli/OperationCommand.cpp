@@ -1,0 +1,124 @@
+#include "OperationCommand.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CliTexts.h"
+#include "DocumentLoader.h"
+#include "ExitStatus.h"
+#include "ModuleList.h"
+#include "RQSerialPort.h"
+#include "SerialPortList.h"
+#include "SessionControl.h"
+#include "SessionLoop.h"
+#include "SessionMachine.h"
+#include "SettingsFile.h"
+#include "StopSignal.h"
+#include "Terminal.h"
+#include "TerminalView.h"
+#include "TraceLine.h"
+#include "UpgradeDocument.h"
+
+namespace velmo::cli {
+namespace {
+
+constexpr int kNormalBaud = 19200;
+constexpr int kQuickBaud = 115200;
+
+struct ModuleChoice {
+  std::optional<std::vector<std::uint8_t>> modules;
+  std::string error;  // not empty: the --modules option cannot be honoured
+};
+
+// --modules is checked against the document before the scanner is disturbed.
+// A document that does not load is left to the session, which reports it in
+// its own words.
+ModuleChoice ResolveModules(const CommandLine& line) {
+  ModuleChoice choice;
+  if (!line.modules) return choice;
+  std::unique_ptr<UpgradeDocument> document;
+  if (!UpgradeDocument::Open(line.document, document).Loaded()) return choice;
+  if (!SessionControl::FreeSelection(OperationOf(line.command), document->Kind())) {
+    choice.error = kModulesNotChoosable;
+    return choice;
+  }
+  choice.modules = SelectModules(*line.modules, document->Modules().size(), choice.error);
+  return choice;
+}
+
+TerminalOutput OutputFor(const CliStreams& streams) {
+  TerminalOutput output;
+  output.out = streams.out;
+  output.err = streams.err;
+  output.liveLine = IsTerminal(streams.out);
+  output.beep = IsTerminal(streams.err);
+  output.columns = output.liveLine ? TerminalColumns(streams.out) : 80;
+  return output;
+}
+
+}  // namespace
+
+int RunOperation(const CommandLine& line, const CliStreams& streams) {
+  ModuleChoice choice = ResolveModules(line);
+  if (!choice.error.empty()) {
+    std::fprintf(streams.err, "velmo-cli: %s\n", choice.error.c_str());
+    return kExitUsage;
+  }
+
+  StartRequest request;
+  request.documentPath = line.document;
+  request.operation = OperationOf(line.command);
+  request.baud = line.quick ? kQuickBaud : kNormalBaud;
+  request.portPath = line.port;
+  if (request.portPath.empty()) {
+    const std::optional<PortInfo> preferred = FindDefaultPort(line.sysfsRoot, line.devRoot);
+    if (!preferred) {
+      std::fprintf(streams.err, "%s\n", std::string(kNoDefaultPort).c_str());
+      return ExitStatusFor(Ending::PortUnavailable);
+    }
+    request.portPath = preferred->devicePath;
+    std::fprintf(streams.out, "Port: %s (%s)\n", preferred->devicePath.c_str(), preferred->description.c_str());
+  }
+
+  // The pacing of the window: CONFIG.INI of the working directory, unless the
+  // options set it. The terminal never writes the file back.
+  const Settings settings = SettingsFile::LoadSettings(std::filesystem::current_path());
+  SpeedFactors speeds;
+  speeds.callSpeedFactor = line.callSpeed.value_or(settings.callSpeedFactor);
+  speeds.frameSpeedFactor = line.frameSpeed.value_or(settings.frameSpeedFactor);
+
+  SessionLoop loop;
+  // Before any other thread: they inherit the blocked signals.
+  StopSignal stop([&loop] { loop.Interrupt(); });
+
+  SessionMachine machine;
+  DocumentLoader loader;
+  TerminalView view(loop, request.operation, OutputFor(streams), [&machine] { return machine.ProtocolState(); });
+  view.RequestModules(std::move(choice.modules));
+  TraceSink trace;
+  if (line.trace) {
+    std::FILE* err = streams.err;
+    trace = [err](TraceDirection direction, std::span<const std::uint8_t> bytes, int state) {
+      std::fprintf(err, "%s\n", TraceLine(direction, bytes, state).c_str());
+    };
+  }
+  RQSerialPort link(machine, speeds, loop.Sink(), std::move(trace));
+  SessionControl control(view, link, machine, loader, speeds);
+  loop.Attach(control);
+
+  control.OnStart(request);
+  loop.RunUntil([&] { return view.SessionEnding().has_value() || stop.Raised(); },
+                SessionLoop::Clock::time_point::max());
+  if (!view.SessionEnding()) control.OnStop();  // Ctrl-C: the only other way out of the loop
+  // The monitor is halted and the port closed before anything else is said.
+  control.Shutdown();
+  view.Finish();
+  const Ending ending = view.SessionEnding().value_or(Ending::Stopped);
+  if (ending == Ending::Stopped) std::fprintf(streams.err, "%s\n", std::string(kStoppedByOperator).c_str());
+  return ExitStatusFor(ending);
+}
+
+}  // namespace velmo::cli

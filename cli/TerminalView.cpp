@@ -1,0 +1,154 @@
+#include "TerminalView.h"
+
+#include "CliTexts.h"
+#include "SessionControl.h"
+#include "TextWidth.h"
+#include "Texts.h"
+
+namespace velmo::cli {
+namespace {
+
+constexpr unsigned kRecordStep = 10;                      // plain output: a record per 10 %
+constexpr std::chrono::milliseconds kSpeedAfter{500};      // shorter spans give a jumpy speed
+constexpr std::string_view kClearLine = "\r\x1b[K";        // back to column 0, erase to the end
+
+}  // namespace
+
+TerminalView::TerminalView(SessionLoop& loop, Operation operation, TerminalOutput output,
+                           std::function<int()> protocolState)
+    : loop_(loop), operation_(operation), output_(output), protocolState_(std::move(protocolState)) {}
+
+void TerminalView::ClearLine() {
+  if (!lineShown_) return;
+  std::fwrite(kClearLine.data(), 1, kClearLine.size(), output_.out);
+  std::fflush(output_.out);
+  lineShown_ = false;
+}
+
+void TerminalView::Say(const std::string& text, bool toStderr) {
+  ClearLine();
+  std::FILE* stream = toStderr ? output_.err : output_.out;
+  std::fprintf(stream, "%s\n", text.c_str());
+  std::fflush(stream);
+  Redraw();
+}
+
+void TerminalView::ShowMessage(const std::string& text) {
+  // The completion is the command's result; everything else is a complaint.
+  Say(text, text != texts::OperationComplete(static_cast<unsigned>(operation_)));
+}
+
+void TerminalView::Beep() {
+  if (!output_.beep) return;
+  std::fputc('\a', output_.err);
+  std::fflush(output_.err);
+}
+
+void TerminalView::SetNotice(const std::string& text) {
+  if (text == notice_) return;
+  notice_ = text;
+  // The idle prompt asks for a document and a cable: the command line has both.
+  if (text == texts::kNoticeIdle || text.empty()) return;
+  Say(text);
+}
+
+void TerminalView::SetModuleName(const std::string& text) {
+  progress_.module = text;
+  if (text.empty()) run_.reset();  // the controls were reset: the next run starts afresh
+}
+
+void TerminalView::SetPhaseText(const std::string& text) {
+  progress_.phase = text;
+  if (!run_ || text.empty()) return;
+  // A module announces itself before the phase of its first block is known.
+  if (run_->phase.empty()) {
+    run_->phase = text;
+  } else if (run_->phase != text) {
+    StartRun(run_->index, progress_.bytesDone);
+    run_->phase = text;
+  }
+  Emit();
+}
+
+void TerminalView::StartRun(std::size_t moduleIndex, std::uint32_t bytesDone) {
+  run_ = Run{moduleIndex, bytesDone, Clock::now(), {}, std::nullopt};
+  progress_.bytesPerSecond.reset();
+}
+
+void TerminalView::Emit() {
+  if (output_.liveLine) {
+    Redraw();
+    return;
+  }
+  if (!run_ || run_->phase.empty()) return;
+  if (!run_->recorded || progress_.percent >= *run_->recorded + kRecordStep) {
+    run_->recorded = progress_.percent / kRecordStep * kRecordStep;
+    Progress shown = progress_;
+    shown.phase = run_->phase;
+    Say(ProgressRecord(shown));
+  }
+}
+
+void TerminalView::SetStatusArrows(const std::string& text) {
+  arrows_ = text;
+  Redraw();
+}
+
+bool TerminalView::ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) {
+  const std::size_t count = request.modules->size();
+  chosen.clear();
+  if (request.freeSelection) {
+    chosen = requested_ ? *requested_ : request.previous;
+  } else if (requested_) {
+    // Checked before the session starts; reached only when the session moved
+    // on to another document (the main-board notice).
+    Say(std::string(kModulesNotChoosable), true);
+    return false;
+  } else {
+    // Where the window lets nobody choose, it confirms every module.
+    for (std::size_t i = 0; i < count; ++i) chosen.push_back(static_cast<std::uint8_t>(i));
+  }
+  std::string text = "Modules:";
+  for (std::size_t i = 0; i < chosen.size(); ++i) text += (i == 0 ? " " : ", ") + std::to_string(chosen[i]);
+  text += chosen.size() == count ? " (all " + std::to_string(count) + ")"
+                                 : " (" + std::to_string(chosen.size()) + " of " + std::to_string(count) + ")";
+  Say(text);
+  return true;
+}
+
+void TerminalView::OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) {
+  if (!run_ || run_->index != moduleIndex || bytesDone < progress_.bytesDone) StartRun(moduleIndex, bytesDone);
+  progress_.bytesDone = bytesDone;
+  progress_.length = length;
+  progress_.percent = SessionControl::PercentDone(bytesDone, length);
+  const auto elapsed = Clock::now() - run_->start;
+  if (elapsed >= kSpeedAfter && bytesDone > run_->firstBytes) {
+    progress_.bytesPerSecond = (bytesDone - run_->firstBytes) / std::chrono::duration<double>(elapsed).count();
+  }
+  Emit();
+}
+
+std::string TerminalView::StatusLine() const {
+  if (run_) {
+    Progress shown = progress_;
+    shown.phase = run_->phase;
+    shown.arrows = arrows_;
+    return ProgressLine(shown, static_cast<std::size_t>(output_.columns));
+  }
+  const bool waiting = protocolState_ && protocolState_() == 0;
+  std::string text = (waiting ? "Waiting for the scanner  " : "Talking to the scanner  ") + arrows_;
+  return FitWidth(text, output_.columns > 1 ? output_.columns - 1 : 0);
+}
+
+void TerminalView::Redraw() {
+  if (!output_.liveLine || ending_) return;
+  const std::string line = StatusLine();
+  std::fwrite(kClearLine.data(), 1, kClearLine.size(), output_.out);
+  std::fwrite(line.data(), 1, line.size(), output_.out);
+  std::fflush(output_.out);
+  lineShown_ = true;
+}
+
+void TerminalView::Finish() { ClearLine(); }
+
+}  // namespace velmo::cli

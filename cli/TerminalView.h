@@ -1,0 +1,86 @@
+#pragma once
+// The terminal as a view of the session: messages as lines on stderr (the
+// completion on stdout), notices as lines, progress as one line redrawn in
+// place on a terminal or as plain records otherwise.
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Operation.h"
+#include "ProgressLine.h"
+#include "SessionLoop.h"
+#include "SessionView.h"
+
+namespace velmo::cli {
+
+struct TerminalOutput {
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  bool liveLine = false;  // redraw one line in place
+  bool beep = false;      // stderr is a terminal that can ring
+  int columns = 80;
+};
+
+class TerminalView final : public SessionView {
+ public:
+  TerminalView(SessionLoop& loop, Operation operation, TerminalOutput output, std::function<int()> protocolState);
+
+  void ShowMessage(const std::string& text) override;
+  void Beep() override;
+  void SetNotice(const std::string& text) override;
+  void SetModuleName(const std::string& text) override;
+  void SetStatusArrows(const std::string& text) override;
+  void SetPhaseText(const std::string& text) override;
+  void SetPercentText(const std::string&) override {}
+  void SetProgress(int) override {}
+  void EnableControl(ViewControl, bool) override {}
+  void FocusControl(ViewControl, bool) override {}
+  void StartTimer(int periodMs) override { loop_.StartTimer(periodMs); }
+  void KillTimer() override { loop_.KillTimer(); }
+  bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
+  void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override;
+  void OnSessionEnded(Ending ending) override { ending_ = ending; }
+
+  // The operator's --modules, as indices of the document; none: the previous choice.
+  void RequestModules(std::optional<std::vector<std::uint8_t>> modules) { requested_ = std::move(modules); }
+
+  std::optional<Ending> SessionEnding() const { return ending_; }
+  // A line of the tool's own, kept clear of the progress line.
+  void Say(const std::string& text, bool toStderr = false);
+  // Leaves the terminal with the cursor on a clean line.
+  void Finish();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Run {  // one module in one phase
+    std::size_t index = 0;
+    std::uint32_t firstBytes = 0;
+    Clock::time_point start;
+    std::string phase;                  // empty until the first block's phase is known
+    std::optional<unsigned> recorded;   // percent of the last plain record
+  };
+
+  void StartRun(std::size_t moduleIndex, std::uint32_t bytesDone);
+  void Emit();
+
+  void ClearLine();
+  void Redraw();
+  std::string StatusLine() const;
+
+  SessionLoop& loop_;
+  Operation operation_;
+  TerminalOutput output_;
+  std::function<int()> protocolState_;
+  std::optional<Ending> ending_;
+  std::optional<std::vector<std::uint8_t>> requested_;
+  std::string notice_;
+  std::string arrows_;
+  std::optional<Run> run_;
+  Progress progress_;
+  bool lineShown_ = false;
+};
+
+}  // namespace velmo::cli
