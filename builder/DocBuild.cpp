@@ -97,8 +97,8 @@ BuilderModule ParseModule(std::string_view spec) {
   module.name = spec.substr(first + 1, second - first - 1);
   if (module.name.size() > 99) throw UsageError("module name longer than 99 bytes: " + module.name);
   const std::string_view sizeText = spec.substr(last + 1);
-  const std::optional<unsigned long> size =
-      sizeText.empty() ? std::nullopt : std::optional(Number(sizeText, "the module size"));
+  std::optional<unsigned long> size;
+  if (!sizeText.empty()) size = Number(sizeText, "the module size");
   module.data = Source(spec.substr(second + 1, last - second - 1), size, module.id);
   if (module.data.empty()) throw UsageError("module " + module.name + " holds no data");
   return module;
