@@ -1,0 +1,57 @@
+#include "AppOptions.h"
+
+#include <QCommandLineParser>
+
+namespace velmo {
+
+std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QString& error) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Writes program modules into a <128> series scanner."));
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial port to preset."), QStringLiteral("PATH"));
+  const QCommandLineOption document(QStringLiteral("document"), QStringLiteral("Upgrade document to preset."),
+                                    QStringLiteral("PATH"));
+  const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Press Start once the window is up."));
+  const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                      QStringLiteral("Save a PNG of the window, then end the run."),
+                                      QStringLiteral("FILE"));
+  const QCommandLineOption after(QStringLiteral("screenshot-after"),
+                                 QStringLiteral("Milliseconds from start-up to the screenshot (default 0)."),
+                                 QStringLiteral("MS"));
+  parser.addOptions({port, document, start, screenshot, after});
+
+  error.clear();
+  if (!parser.parse(arguments)) {
+    error = parser.errorText();
+    return std::nullopt;
+  }
+  if (parser.isSet(help)) {
+    error.clear();
+    return std::nullopt;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+    return std::nullopt;
+  }
+
+  AppOptions options;
+  options.port = parser.value(port);
+  options.document = parser.value(document);
+  options.start = parser.isSet(start);
+  options.screenshot = parser.value(screenshot);
+  if (parser.isSet(after)) {
+    bool ok = false;
+    options.screenshotAfterMs = parser.value(after).toInt(&ok);
+    if (!ok || options.screenshotAfterMs < 0) {
+      error = QStringLiteral("--screenshot-after needs a number of milliseconds, not \"%1\"").arg(parser.value(after));
+      return std::nullopt;
+    }
+    if (options.screenshot.isEmpty()) {
+      error = QStringLiteral("--screenshot-after needs --screenshot FILE");
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace velmo

@@ -1,0 +1,26 @@
+#pragma once
+// Dialog units of a dialog template turned into pixels with the metrics of the
+// dialog's font, so the rectangles keep their proportions in any font.
+#include <QFont>
+#include <QRect>
+
+namespace velmo {
+
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+  DialogUnits(int baseX, int baseY) : baseX_(baseX), baseY_(baseY) {}
+
+  int X(int units) const;  // units * average character width / 4
+  int Y(int units) const;  // units * character height / 8
+  QRect Rect(int x, int y, int width, int height) const;
+
+  int BaseX() const { return baseX_; }
+  int BaseY() const { return baseY_; }
+
+ private:
+  int baseX_;
+  int baseY_;
+};
+
+}  // namespace velmo

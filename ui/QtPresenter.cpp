@@ -1,0 +1,21 @@
+#include "QtPresenter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace velmo {
+
+void QtPresenter::ShowMessage(QWidget* owner, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);  // "<128>" and the like are text, not markup
+  box.exec();
+}
+
+void QtPresenter::Beep() { QApplication::beep(); }
+
+QString QtPresenter::ChooseFile(QWidget* owner, const QString& title, const QString& filters) {
+  return QFileDialog::getOpenFileName(owner, title, QStringLiteral("."), filters);
+}
+
+}  // namespace velmo

@@ -1,0 +1,65 @@
+#include "Velmo.h"
+
+#include <cstdio>
+
+#include <QTimer>
+
+#include "DialogFont.h"
+#include "ModuleListChooser.h"
+#include "PortChoices.h"
+#include "QtPresenter.h"
+#include "VelmoDlg.h"
+
+namespace velmo {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kScreenshotFailed = 1;
+
+}  // namespace
+
+CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QStringLiteral("velmo"));
+  // Message boxes and the module list take the dialogs' font too.
+  setFont(DialogFont());
+}
+
+int CVelmoApp::InitInstance() {
+  QString error;
+  const std::optional<AppOptions> options = AppOptions::Parse(arguments(), error);
+  if (!options) {
+    if (error.isEmpty()) return 0;  // --help was shown
+    std::fprintf(stderr, "velmo: %s\n", qPrintable(error));
+    return kUsageError;
+  }
+
+  QtPresenter presenter;
+  ModuleListChooser chooser(presenter);
+  CVelmoDlg window(presenter, chooser, DiscoverPortChoices());
+  if (!options->port.isEmpty()) window.SetPortText(options->port);
+  if (!options->document.isEmpty()) window.SetDocumentText(options->document);
+  if (options->start) QTimer::singleShot(0, &window, [&window] { window.OnStart(); });
+  bool screenshotSaved = true;
+  if (!options->screenshot.isEmpty()) ScheduleScreenshot(window, *options, screenshotSaved);
+
+  window.exec();
+  return screenshotSaved ? 0 : kScreenshotFailed;
+}
+
+void CVelmoApp::ScheduleScreenshot(CVelmoDlg& window, const AppOptions& options, bool& saved) {
+  saved = false;
+  QTimer::singleShot(options.screenshotAfterMs, &window, [&window, &saved, file = options.screenshot] {
+    saved = window.grab().save(file, "PNG");
+    if (!saved) std::fprintf(stderr, "velmo: could not write the screenshot %s\n", qPrintable(file));
+    // Boxes and the module list over the window close first, so the run can end.
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &window;) {
+      modal->close();
+      QWidget* next = QApplication::activeModalWidget();
+      if (next == modal) break;  // it refused to close
+      modal = next;
+    }
+    window.reject();
+  });
+}
+
+}  // namespace velmo

@@ -1,0 +1,117 @@
+#pragma once
+// The main window: the controls of template 102 and the view of one session
+// control. It shows; every rule of Start, Stop, the timer and the
+// notifications is in SessionControl.
+#include <filesystem>
+#include <string>
+
+#include <QDialog>
+#include <QTimer>
+
+#include "DialogBuilder.h"
+#include "DocumentLoader.h"
+#include "NotificationRelay.h"
+#include "PortChoices.h"
+#include "RQSerialPort.h"
+#include "SessionControl.h"
+#include "SessionMachine.h"
+#include "SessionView.h"
+#include "SpeedFactors.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
+namespace velmo {
+
+class ModuleChooser;
+class Presenter;
+
+class CVelmoDlg final : public QDialog, public SessionView {
+  Q_OBJECT
+
+ public:
+  // The working directory (CONFIG.INI, README.TXT) is the current one now.
+  CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices ports, QWidget* parent = nullptr);
+  ~CVelmoDlg() override;
+
+  // Presets from the command line.
+  void SetPortText(const QString& path);
+  void SetDocumentText(const QString& path);
+
+  // Operator actions, as the controls call them.
+  void OnStart();
+  void OnStop();
+  void OnBrowse();
+
+  QWidget* Item(int id) const { return controls_.Item(id); }
+  const SpeedFactors& Speeds() const { return speeds_; }
+  const SessionControl& Control() const { return control_; }
+  // Where the link posts; tests post notifications of their own here.
+  NotificationRelay& Relay() { return relay_; }
+  const std::filesystem::path& WorkingDirectory() const { return workingDirectory_; }
+  std::string PortPath() const;  // what Start opens: the chosen entry, or a typed path
+  bool TimerActive() const { return timer_.isActive(); }
+  int TimerPeriod() const { return timer_.interval(); }
+
+ public slots:
+  // Close and Escape end the run at once, a running session included.
+  void done(int result) override;
+
+ private:
+  // SessionView
+  void ShowMessage(const std::string& text) override;
+  void Beep() override;
+  void SetNotice(const std::string& text) override;
+  void SetModuleName(const std::string& text) override;
+  void SetStatusArrows(const std::string& text) override;
+  void SetPhaseText(const std::string& text) override;
+  void SetPercentText(const std::string& text) override;
+  void SetProgress(int percent) override;
+  void EnableControl(ViewControl control, bool enabled) override;
+  void FocusControl(ViewControl control, bool selectAll) override;
+  void StartTimer(int periodMs) override;
+  void KillTimer() override;
+  bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
+  void SetDocumentPath(const std::string& path) override;
+
+  void OnInitDialog();
+  void FillPortList();
+  void FillOperationList();
+  void ShowInstructions();
+  void LoadSettings();
+  void SaveSettings();
+  void ConnectControls();
+  void OnScroll(QScrollBar* slider, int action);
+  void ShowSpeed(QScrollBar* slider);
+  void SetText(int id, const std::string& text);
+  void EndRun();
+
+  Presenter& presenter_;
+  ModuleChooser& chooser_;
+  PortChoices ports_;
+  std::filesystem::path workingDirectory_;
+  BuiltControls controls_;
+
+  int m_baudRate = 19200;
+  int m_operation = 1;
+
+  // The relay outlives the link, whose monitor posts to it.
+  SpeedFactors speeds_;
+  SessionMachine machine_;
+  DocumentLoader loader_;
+  NotificationRelay relay_;
+  RQSerialPort port_;
+  SessionControl control_;
+  QTimer timer_;  // the handshake timer
+  bool ended_ = false;
+
+  QLineEdit* m_pathBox = nullptr;
+  QComboBox* m_comList = nullptr;
+  QComboBox* m_operationList = nullptr;
+  QScrollBar* m_callSpeed = nullptr;
+  QScrollBar* m_frameSpeed = nullptr;
+};
+
+}  // namespace velmo

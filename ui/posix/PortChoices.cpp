@@ -1,0 +1,25 @@
+#include "PortChoices.h"
+
+#include "SerialPortList.h"
+
+namespace velmo {
+
+PortChoices DiscoverPortChoices() {
+  PortChoices choices;
+  choices.typedPathsCount = true;
+  try {
+    std::vector<PortInfo> ports;
+    ListSerialPorts(ports, false);
+    for (const PortInfo& port : ports) {
+      std::string label = port.devicePath;
+      if (!port.description.empty()) label += "  " + port.description;
+      choices.entries.push_back({port.devicePath, label});
+    }
+  } catch (const PortError&) {
+    // No list: the operator types the port's path.
+  }
+  if (const auto port = FindDefaultPort()) choices.defaultPath = port->devicePath;
+  return choices;
+}
+
+}  // namespace velmo
