@@ -141,7 +141,7 @@ void RQSerialPort::Discard() {
 }
 
 void RQSerialPort::ReadFailed(const IoResult& result) {
-  if (result.hangUp) return LinkLost(result.error);
+  if (result.hangUp) return LinkLost(0);  // the device is gone: the front end says unplugged
   // Polling on would report the same failure at once; the next send starts afresh.
   watchInput_ = false;
   Post(Note::ReadError, static_cast<std::uint32_t>(result.error));
@@ -210,7 +210,7 @@ std::size_t RQSerialPort::SendFrame(const Frame& frame) {
     }
     if (!write.wouldBlock) {
       if (write.hangUp) {
-        LinkLost(write.error);
+        LinkLost(0);
       } else {
         Post(Note::WriteError, static_cast<std::uint32_t>(write.error));
       }
