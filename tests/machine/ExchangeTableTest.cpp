@@ -102,14 +102,23 @@ TEST(ExchangeTable, UpgradeWithApplicationDocumentSwitchesFirst) {
   Play(rig, UpgradeRows(rig, DocumentKind::Application));
 }
 
+// With a host document, or once the switch is done: the word is offered again.
 TEST(ExchangeTable, HandshakeAnswerOtherThanOkSendsNothing) {
-  for (const Bytes& reply : {Bytes{'N', 'O'}, Bytes{'O'}, Bytes{'O', 'K', 'K'}, Bytes{}}) {
-    MachineRig rig;
-    rig.Start(Operation::Upgrade, DocumentKind::Host, {MachineRig::kA});
-    const Step step = rig.Feed(reply);
-    EXPECT_FALSE(step.send) << HexOf(reply);
-    EXPECT_TRUE(step.before.empty() && step.after.empty());
-    EXPECT_EQ(rig.machine.ProtocolState(), 0);
+  for (const DocumentKind kind : {DocumentKind::Host, DocumentKind::Application}) {
+    for (const Bytes& reply : {Bytes{'N', 'O'}, Bytes{'O'}, Bytes{'O', 'K', 'K'}, Bytes{}}) {
+      SCOPED_TRACE(static_cast<int>(kind));
+      MachineRig rig;
+      rig.Start(Operation::Upgrade, kind, {MachineRig::kA});
+      if (kind == DocumentKind::Application) {
+        for (const Bytes& answer : {reply, Refused(), Refused()}) rig.Feed(answer);
+        ASSERT_EQ(HexOf(rig.machine.Outgoing()), "00 05 09 02 80");
+        rig.machine.BeginHandshake();
+      }
+      const Step step = rig.Feed(reply);
+      EXPECT_FALSE(step.send) << HexOf(reply);
+      EXPECT_TRUE(step.before.empty() && step.after.empty());
+      EXPECT_EQ(rig.machine.ProtocolState(), 0);
+    }
   }
 }
 

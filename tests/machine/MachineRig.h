@@ -55,8 +55,9 @@ inline Bytes Accepted() { return {0, 0, kAccepted}; }
 inline Bytes Refused() { return {0, 0, 1}; }
 inline Bytes HandshakeOk() { return {'O', 'K'}; }
 inline Bytes DataReply(const Block& data, std::uint8_t status = kAccepted) {
-  Bytes reply{0, 1, status};
-  reply.insert(reply.end(), data.begin(), data.end());
+  Bytes reply(3 + data.size());
+  reply[2] = status;
+  std::ranges::copy(data, reply.begin() + 3);
   return reply;
 }
 
@@ -163,7 +164,7 @@ struct Record {
 class MachineRig {
  public:
   // Indices into the module table below; 1 and 2 are the information-sector modules.
-  static constexpr std::uint8_t kA = 0, kAppSector = 1, kHostSector = 2, kTwoBlocks = 3, kEmpty = 4, kB = 5;
+  static constexpr std::uint8_t kA = 0, kAppSector = 1, kHostSector = 2, kTwoBlocks = 3, kEmpty = 4, kB = 5, kC = 6;
   std::vector<ModuleEntry> modules{
       {1, 100, 0x040, 300, 0x00010000, "A"},
       {1, 101, 0x200, 256, kApplicationSectorAddress, "application sector"},
@@ -171,6 +172,7 @@ class MachineRig {
       {1, 103, 0x400, 512, 0x00020000, "two blocks"},
       {1, 104, 0x600, 0, 0x00030000, "empty"},
       {2, 105, 0x600, 700, 0x00001000, "B"},
+      {2, 106, 0x100, 200, 0x00003000, "C"},
   };
   MemoryDocument document;
   SessionMachine machine;

@@ -151,6 +151,59 @@ TEST(Transfer, FirstSelectedModuleInTargetTwoIsOnlyLinkedBeforeTheErase) {
   EXPECT_EQ(rig.Notes().back(), N(Note::Done, 1));
 }
 
+// Only the first run of a Start erases: the restart after it (phase 1) and the
+// verification run (phase 2) go to every target-2 module's own address.
+TEST(Transfer, TargetTwoIsErasedOncePerStart) {
+  struct Case {
+    const char* name;
+    Operation operation;
+    std::vector<std::uint8_t> selection;
+    std::size_t erases;
+    std::vector<std::uint8_t> verified;  // modules read back, in order
+  };
+  const Case cases[] = {
+      {"two modules in target 2", Operation::Upgrade, {MachineRig::kB, MachineRig::kC}, 1, {}},
+      {"upgrade and verify", Operation::UpgradeVerify, {MachineRig::kA, MachineRig::kB, MachineRig::kC}, 1,
+       {MachineRig::kA, MachineRig::kB, MachineRig::kC}},
+      {"verify alone", Operation::Verify, {MachineRig::kB, MachineRig::kC}, 0, {MachineRig::kB, MachineRig::kC}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineRig rig;
+    if (c.operation == Operation::Verify) {
+      for (std::uint8_t index : c.selection) rig.Install(index);
+    }
+    rig.Start(c.operation, DocumentKind::Host, c.selection);
+    rig.Drive();
+
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(rig.Sent(), std::string("00 05 09 08 00"))), c.erases);
+    EXPECT_EQ(rig.Notes(Note::Erased).size(), c.erases);
+    for (std::uint8_t index : c.selection) {
+      const ModuleEntry& m = rig.modules[index];
+      const Bytes data = rig.ModuleData(index);
+      const Block held = rig.unit.Get(m.target, m.address);
+      EXPECT_TRUE(std::equal(data.begin(), data.begin() + std::min(data.size(), kBlockSize), held.begin()))
+          << m.name << " at its address";
+    }
+    // Every read-back starts at the module's own address, never at the erase address.
+    std::vector<std::uint8_t> verified;
+    std::uint8_t current = 0;
+    for (std::size_t i = 1; i < rig.records.size(); ++i) {
+      const Record& r = rig.records[i];
+      for (const Notification& n : r.step.before) {
+        if (n.note == Note::Module) current = static_cast<std::uint8_t>(n.wParam);
+      }
+      if (r.stateBefore == 2 && r.stateAfter == 5) {
+        verified.push_back(current);
+        EXPECT_EQ(HexOf(*rig.records[i - 1].sent), HexOf(frames::SetAddress(rig.modules[current].address)));
+      }
+    }
+    EXPECT_EQ(verified, c.verified);
+    EXPECT_TRUE(rig.Notes(Note::Failed).empty());
+    EXPECT_EQ(rig.Notes().back(), N(Note::Done, static_cast<std::uint32_t>(c.operation)));
+  }
+}
+
 // Module data that ran out since the load: nothing unread is sent or compared.
 TEST(Transfer, DocumentCutShortEndsTheExchange) {
   struct Case {
