@@ -48,6 +48,10 @@ std::string ProgressRecord(const Progress& p) {
   return p.phase + "  " + p.module + "  " + percent + "  " + ByteCount(p.bytesDone) + "/" + ByteCount(p.length);
 }
 
+std::string DoneRecord(const Progress& p, double seconds) {
+  return p.phase + "  " + p.module + "  done  " + ByteCount(p.length) + " in " + Duration(seconds);
+}
+
 std::string ProgressLine(const Progress& p, std::size_t columns) {
   char percent[8];
   std::snprintf(percent, sizeof percent, "%03u%%", p.percent);

@@ -24,6 +24,8 @@ struct Progress {
 std::string ProgressLine(const Progress& progress, std::size_t columns);
 // "Upgrade  Main program  040%  12.0 KiB/29.0 KiB"
 std::string ProgressRecord(const Progress& progress);
+// "Upgrade  Main program  done  29.0 KiB in 0:14"
+std::string DoneRecord(const Progress& progress, double seconds);
 
 std::string ByteCount(std::uint64_t bytes);  // "512 B", "12.0 KiB", "1.5 MiB"
 std::string Duration(double seconds);        // "0:14", "1:02:03"

@@ -35,7 +35,11 @@ void TerminalView::Say(const std::string& text, bool toStderr) {
 
 void TerminalView::ShowMessage(const std::string& text) {
   // The completion is the command's result; everything else is a complaint.
-  Say(text, text != texts::OperationComplete(static_cast<unsigned>(operation_)));
+  const bool completed = text == texts::OperationComplete(static_cast<unsigned>(operation_));
+  // The live line is gone by now: say where the session was when it ended.
+  if (closed_ && output_.liveLine) Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
+  closed_.reset();
+  Say(text, !completed);
 }
 
 void TerminalView::Beep() {
@@ -46,6 +50,7 @@ void TerminalView::Beep() {
 
 void TerminalView::SetNotice(const std::string& text) {
   if (text == notice_) return;
+  if (!text.empty() && text != texts::kNoticeIdle) closed_.reset();  // a new exchange: the erase, a restart
   notice_ = text;
   // The idle prompt asks for a document and a cable: the command line has both.
   if (text == texts::kNoticeIdle || text.empty()) return;
@@ -54,7 +59,11 @@ void TerminalView::SetNotice(const std::string& text) {
 
 void TerminalView::SetModuleName(const std::string& text) {
   progress_.module = text;
-  if (text.empty()) run_.reset();  // the controls were reset: the next run starts afresh
+  if (text.empty() && run_) {
+    // The controls were reset: the next run starts afresh.
+    if (!run_->phase.empty()) closed_ = ClosedRun{Shown(), Seconds()};
+    run_.reset();
+  }
 }
 
 void TerminalView::SetPhaseText(const std::string& text) {
@@ -71,7 +80,9 @@ void TerminalView::SetPhaseText(const std::string& text) {
 }
 
 void TerminalView::StartRun(std::size_t moduleIndex, std::uint32_t bytesDone) {
-  run_ = Run{moduleIndex, bytesDone, Clock::now(), {}, std::nullopt};
+  // On a terminal the finished module keeps a line of its own.
+  if (run_ && !run_->phase.empty() && output_.liveLine) Say(DoneRecord(Shown(), Seconds()));
+  run_ = Run{moduleIndex, bytesDone, Clock::now(), progress_.module, {}, std::nullopt};
   progress_.bytesPerSecond.reset();
 }
 
@@ -83,9 +94,7 @@ void TerminalView::Emit() {
   if (!run_ || run_->phase.empty()) return;
   if (!run_->recorded || progress_.percent >= *run_->recorded + kRecordStep) {
     run_->recorded = progress_.percent / kRecordStep * kRecordStep;
-    Progress shown = progress_;
-    shown.phase = run_->phase;
-    Say(ProgressRecord(shown));
+    Say(ProgressRecord(Shown()));
   }
 }
 
@@ -128,20 +137,30 @@ void TerminalView::OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytes
   Emit();
 }
 
-std::string TerminalView::StatusLine() const {
+Progress TerminalView::Shown() const {
+  Progress shown = progress_;
   if (run_) {
-    Progress shown = progress_;
     shown.phase = run_->phase;
-    shown.arrows = arrows_;
-    return ProgressLine(shown, static_cast<std::size_t>(output_.columns));
+    shown.module = run_->module;
   }
+  shown.arrows = arrows_;
+  return shown;
+}
+
+double TerminalView::Seconds() const {
+  return run_ ? std::chrono::duration<double>(Clock::now() - run_->start).count() : 0.0;
+}
+
+std::string TerminalView::StatusLine() const {
+  if (run_) return ProgressLine(Shown(), static_cast<std::size_t>(output_.columns));
   const bool waiting = protocolState_ && protocolState_() == 0;
   std::string text = (waiting ? "Waiting for the scanner  " : "Talking to the scanner  ") + arrows_;
   return FitWidth(text, output_.columns > 1 ? output_.columns - 1 : 0);
 }
 
 void TerminalView::Redraw() {
-  if (!output_.liveLine || ending_) return;
+  // Only while an exchange runs: its timer is the one thing that animates the line.
+  if (!output_.liveLine || ending_ || !loop_.TimerRunning()) return;
   const std::string line = StatusLine();
   std::fwrite(kClearLine.data(), 1, kClearLine.size(), output_.out);
   std::fwrite(line.data(), 1, line.size(), output_.out);

@@ -59,11 +59,19 @@ class TerminalView final : public SessionView {
     std::size_t index = 0;
     std::uint32_t firstBytes = 0;
     Clock::time_point start;
+    std::string module;                 // display name
     std::string phase;                  // empty until the first block's phase is known
     std::optional<unsigned> recorded;   // percent of the last plain record
   };
 
+  struct ClosedRun {  // the run that the reset of the controls ended, not reported yet
+    Progress progress;
+    double seconds = 0;
+  };
+
   void StartRun(std::size_t moduleIndex, std::uint32_t bytesDone);
+  Progress Shown() const;  // the progress of the current run as displayed
+  double Seconds() const;  // since the current run started
   void Emit();
 
   void ClearLine();
@@ -79,6 +87,7 @@ class TerminalView final : public SessionView {
   std::string notice_;
   std::string arrows_;
   std::optional<Run> run_;
+  std::optional<ClosedRun> closed_;
   Progress progress_;
   bool lineShown_ = false;
 };
