@@ -217,14 +217,16 @@ void ScannerModel::EndSession() {
 }
 
 ScannerModel::Outcome ScannerModel::Control(std::span<const std::uint8_t> frame, unsigned) {
-  if (IsControl(frame, kSwitchCommand)) return {.answer = options_.answerControl, .restart = Restart::Switch};
+  // The tool awaits no answer to Control, so by default none comes, not even a refusal.
+  const bool answer = options_.answerControl;
+  if (IsControl(frame, kSwitchCommand)) return {.answer = answer, .restart = Restart::Switch};
   if (IsControl(frame, kEraseChip) && selected_ == 2) {
     memory_[1].Erase();
     ++memoryGeneration_;
-    return {.answer = options_.answerControl, .restart = Restart::Erase};
+    return {.answer = answer, .restart = Restart::Erase};
   }
   // Only target 2 has a chip to erase; anything else is not a command of the unit.
-  return {.status = kRefusedStatus};
+  return {.status = kRefusedStatus, .answer = answer};
 }
 
 }  // namespace velmo
