@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include "DialogFont.h"
 #include "DialogUnits.h"
 #include "DisplayText.h"
 #include "Presenter.h"
@@ -29,6 +30,7 @@ CModuleListDlg::CModuleListDlg(QWidget* parent, const ModuleListRequest& request
   // A caption without a close box: Cancel or Escape end the dialog.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
+  setFont(DialogFont());  // the template's dialog units follow this font
   const DialogUnits units(font());
   controls_ = DialogBuilder::Build(*this, ModuleListTemplate(), units);
 

@@ -13,22 +13,13 @@
 
 #include "ModuleListChooser.h"
 #include "ModuleListDlg.h"
-#include "Presenter.h"
+#include "RecordingPresenter.h"
 #include "Texts.h"
 
 namespace velmo {
 namespace {
 
-class RecordingPresenter final : public Presenter {
- public:
-  void ShowMessage(QWidget* /*owner*/, const QString& caption, const QString& text) override {
-    messages.push_back({caption, text});
-  }
-  void Beep() override {}
-  QString ChooseFile(QWidget*, const QString&, const QString&) override { return {}; }
-
-  std::vector<std::pair<QString, QString>> messages;
-};
+using test::RecordingPresenter;
 
 std::vector<ModuleEntry> Modules(int count) {
   std::vector<ModuleEntry> modules(static_cast<std::size_t>(count));
@@ -169,8 +160,8 @@ TEST_F(ModuleListDlgTest, OkWithNothingCheckedIsRefusedAndTheDialogStays) {
   EXPECT_EQ(Count(), QStringLiteral("0"));
   Click(ids::kOk);
   ASSERT_EQ(presenter_.messages.size(), 1u);
-  EXPECT_EQ(presenter_.messages[0].first, QString::fromUtf8(texts::kAppTitle.data(), texts::kAppTitle.size()));
-  EXPECT_EQ(presenter_.messages[0].second, QStringLiteral("Select at least one module to upgrade!"));
+  EXPECT_EQ(presenter_.messages[0].caption, QString::fromUtf8(texts::kAppTitle.data(), texts::kAppTitle.size()));
+  EXPECT_EQ(presenter_.messages[0].text, QStringLiteral("Select at least one module to upgrade!"));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(dialog.Chosen().empty());
 
@@ -244,7 +235,7 @@ TEST_F(ModuleListChooserTest, CancelLeavesTheChoiceUntouched) {
 }  // namespace velmo
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
