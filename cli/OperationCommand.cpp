@@ -10,6 +10,7 @@
 #include "DocumentLoader.h"
 #include "ExitStatus.h"
 #include "ModuleList.h"
+#include "Protocol.h"
 #include "RQSerialPort.h"
 #include "SerialPortList.h"
 #include "SessionControl.h"
@@ -24,9 +25,6 @@
 
 namespace velmo::cli {
 namespace {
-
-constexpr int kNormalBaud = 19200;
-constexpr int kQuickBaud = 115200;
 
 struct ModuleChoice {
   std::optional<std::vector<std::uint8_t>> modules;

@@ -1,0 +1,231 @@
+// velmo-cli against the simulated scanner on a pseudo-terminal: every way a
+// command ends, with its exit status and its text.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "PtyScannerServer.h"
+#include "SampleDocuments.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kRunTimeout = 60s;
+
+std::size_t FramesOf(const ScannerModel& model, Command command) {
+  return static_cast<std::size_t>(std::count_if(model.Received().begin(), model.Received().end(),
+                                                [command](const ReceivedFrame& frame) {
+                                                  return !frame.handshake && frame.bytes.size() > 2 &&
+                                                         frame.bytes[2] == static_cast<std::uint8_t>(command);
+                                                }));
+}
+
+class CliEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-cli-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    ASSERT_TRUE(samples::WriteAll(dir));
+    application = (dir / samples::kApplicationFile).string();
+    host = (dir / samples::kHostFile).string();
+  }
+  void TearDown() override {
+    server.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+
+  // A scanner that restarts quickly, so that the tests spend their time on the transfer.
+  void StartScanner(const std::function<void(ScannerOptions&)>& configure = {}) {
+    ScannerOptions options;
+    options.switchRestart = 50ms;
+    options.eraseRestart = 100ms;
+    if (configure) configure(options);
+    server = std::make_unique<PtyScannerServer>(options);
+    server->Start();
+  }
+
+  // The command with the simulator's port and the quickest pacing.
+  std::vector<std::string> Operation(const std::string& command, const std::string& document,
+                                     std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {command, document, "--port", server->DevicePath(), "--frame-speed", "0",
+                                     "--call-speed", "150"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+
+  CliResult Run(const std::vector<std::string>& args) {
+    CliProcess process(VELMO_CLI_PROGRAM, args, dir);
+    EXPECT_TRUE(process.Started());
+    const auto result = process.Wait(kRunTimeout);
+    EXPECT_TRUE(result) << "velmo-cli did not end";
+    return result.value_or(CliResult{});
+  }
+
+  std::filesystem::path dir;
+  std::string application, host;
+  std::unique_ptr<PtyScannerServer> server;
+};
+
+TEST_F(CliEndToEndTest, UpgradeVerifyWritesEveryModule) {
+  StartScanner();
+  const CliResult result = Run(Operation("upgrade-verify", application, {"--quick"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(result.out.ends_with("Upgrade+Verifyoperation complete!\n")) << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2 (all 3)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Verify  BODY SYSTEMS  0"), std::string::npos) << result.out;
+
+  const DocumentBuilder document = samples::ApplicationDocument();
+  const std::vector<std::uint8_t>& main = document.Modules()[0].data;
+  EXPECT_EQ(server->ReadMemory(1, 0x00072300, main.size()), main);
+}
+
+TEST_F(CliEndToEndTest, TraceShowsEveryFrameWithTheState) {
+  StartScanner();
+  const CliResult result = Run(Operation("upgrade", host, {"--modules", "1", "--trace"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("state 0   sent     (7) 5A 41 44 55 44 55 44"), std::string::npos)  // the handshake word
+      << result.err.substr(0, 400);
+  EXPECT_NE(result.err.find("received (2) 4F 4B"), std::string::npos) << result.err.substr(0, 400);  // "OK"
+}
+
+struct FailureCase {
+  std::string name;
+  std::function<void(ScannerOptions&)> fault;
+  std::string command;
+  int status;
+  std::string text;  // on stderr
+};
+
+TEST_F(CliEndToEndTest, EveryFailureHasItsExitStatus) {
+  const FailureCase cases[] = {
+      {"scanner refused", [](ScannerOptions& o) { o.identity.series = 25; }, "upgrade", 5,
+       "This is not <128> serial RQ scanner!This is <125>version ZEF auto scanner.！"},
+      {"write refused", [](ScannerOptions& o) { o.faults.refuse.push_back({Command::WriteBlock, 3}); }, "upgrade", 6,
+       "Scanner write error!"},
+      {"read refused", [](ScannerOptions& o) { o.faults.refuse.push_back({Command::ReadBlock, 4}); }, "upgrade-verify", 7,
+       "Scanner read error!"},
+      {"data incorrect", [](ScannerOptions& o) { o.faults.corruptRead.push_back({6, 5, 0x10}); }, "upgrade-verify", 8,
+       "Scanner data (program) incorrect!"},
+      {"scanner silent", [](ScannerOptions& o) { o.faults.silentAfterFrames = 12; }, "upgrade", 9, "COM interrupted!"},
+      {"line hung up", [](ScannerOptions& o) { o.faults.hangUpAfterFrames = 12; }, "upgrade", 9, "COM interrupted!"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartScanner(c.fault);
+    const CliResult result = Run(Operation(c.command, application));
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_NE(result.err.find(c.text), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("operation complete!"), std::string::npos);
+    server.reset();
+  }
+}
+
+TEST_F(CliEndToEndTest, RefusalsBeforeTheScannerIsTouched) {
+  StartScanner();
+  std::ofstream(dir / "DAMAGED.BIN") << "not an upgrade document";
+  const std::filesystem::path noPorts = dir / "empty-sysfs";
+  std::filesystem::create_directories(noPorts);
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int status;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"missing document", Operation("upgrade", (dir / "NONE.BIN").string()), 3, "Unable to open the document:"},
+      {"damaged document", Operation("upgrade", (dir / "DAMAGED.BIN").string()), 3, ""},
+      {"no such port", {"upgrade", application, "--port", (dir / "ttyNONE").string()}, 4,
+       "This COM is unavailable, change another COM!"},
+      {"no default port", {"upgrade", application, "--sysfs-root", noPorts.string(), "--dev-root", dir.string()}, 4,
+       "No serial port given and no free USB serial port found"},
+      {"modules of an application upgrade", Operation("upgrade-verify", application, {"--modules", "1"}), 2,
+       "--modules: the modules can be chosen only for verify or a host document"},
+      {"module the document lacks", Operation("verify", application, {"--modules", "0,7"}), 2,
+       "the document has no module 7"},
+      {"info of a damaged document", {"info", (dir / "DAMAGED.BIN").string()}, 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    EXPECT_NE(result.err.find(c.text), std::string::npos) << result.err;
+    EXPECT_FALSE(result.err.empty());
+  }
+  EXPECT_TRUE(server->Received().empty()) << "a refused command disturbed the scanner";
+}
+
+TEST_F(CliEndToEndTest, ModulesChosenWhereTheWindowLetsTheOperatorChoose) {
+  StartScanner();
+  CliResult result = Run(Operation("upgrade", host, {"--modules", "0"}));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 0 (1 of 4)"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("HOST FONTS"), std::string::npos) << result.out;
+
+  // Verify after an upgrade, on a scanner that kept what was written.
+  result = Run(Operation("upgrade", application));
+  ASSERT_EQ(result.status, 0) << result.err;
+  const TargetMemories written = server->MemorySnapshot();
+  StartScanner();
+  server->LoadMemory(written);
+  result = Run(Operation("verify", application, {"--modules", "2"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 2 (1 of 3)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Verify  BODY SYSTEMS"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("MAIN PROGRAM"), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with("Verifyoperation complete!\n"));
+}
+
+TEST_F(CliEndToEndTest, CtrlCInTheMiddleOfATransferStopsCleanly) {
+  StartScanner();
+  CliProcess process(VELMO_CLI_PROGRAM, Operation("upgrade", application), dir);
+  ASSERT_TRUE(process.Started());
+  ASSERT_TRUE(server->WaitFor([](const ScannerModel& model) { return FramesOf(model, Command::WriteBlock) >= 5; },
+                              30s));
+  process.Signal(SIGINT);
+  const auto result = process.Wait(kRunTimeout);
+  ASSERT_TRUE(result) << "velmo-cli did not end after Ctrl-C";
+  EXPECT_EQ(result->status, 130) << result->err;
+  EXPECT_NE(result->err.find("Stopped; the port is closed."), std::string::npos) << result->err;
+  EXPECT_EQ(result->out.find("operation complete!"), std::string::npos);
+
+  // The port is free again at once: a new session can open it.
+  const CliResult again = Run(Operation("verify", host, {"--modules", "1"}));
+  EXPECT_NE(again.status, 4) << again.err;
+}
+
+TEST_F(CliEndToEndTest, InfoAndHelp) {
+  CliResult result = Run({"info", host});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const char* part : {"Kind:      host (0x58)", "Series:    <128>", "Version:   H2.40", "HOST FONTS"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
+  result = Run({"--help"});
+  EXPECT_EQ(result.status, 0);
+  for (const char* row : {"  3    the document", "  4    the port", "  5    the scanner", "  6    ", "  7    ",
+                          "  8    ", "  9    ", "  130  stopped by Ctrl-C"}) {
+    EXPECT_NE(result.out.find(row), std::string::npos) << row;
+  }
+  result = Run({"verify", "--help"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find("--modules LIST"), std::string::npos);
+  result = Run({"upgrade"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("needs a DOCUMENT"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,140 @@
+// The command line and the --modules list: what is accepted, and that every
+// refusal names its cause.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+#include "ModuleList.h"
+
+namespace velmo::cli {
+namespace {
+
+ParsedCommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+
+TEST(CommandLineTest, OperationWithEveryOption) {
+  const auto parsed = Parse({"upgrade-verify", "DOC.BIN", "--port", "/dev/pts/4", "--quick", "--modules=0,2",
+                             "--call-speed", "200", "--frame-speed=0", "--trace"});
+  ASSERT_TRUE(parsed.Ok()) << parsed.error;
+  const CommandLine& line = parsed.line;
+  EXPECT_EQ(line.command, Command::UpgradeVerify);
+  EXPECT_EQ(OperationOf(line.command), Operation::UpgradeVerify);
+  EXPECT_EQ(line.document, "DOC.BIN");
+  EXPECT_EQ(line.port, "/dev/pts/4");
+  EXPECT_TRUE(line.quick);
+  EXPECT_TRUE(line.trace);
+  ASSERT_TRUE(line.modules);
+  EXPECT_EQ(line.modules->indices, (std::vector<unsigned>{0, 2}));
+  EXPECT_EQ(line.callSpeed, 200);
+  EXPECT_EQ(line.frameSpeed, 0);
+}
+
+TEST(CommandLineTest, DefaultsLeaveThePortAndTheSettingsOpen) {
+  const auto parsed = Parse({"verify", "DOC.BIN"});
+  ASSERT_TRUE(parsed.Ok());
+  EXPECT_TRUE(parsed.line.port.empty());
+  EXPECT_FALSE(parsed.line.quick);
+  EXPECT_FALSE(parsed.line.modules);
+  EXPECT_FALSE(parsed.line.callSpeed);
+  EXPECT_FALSE(parsed.line.frameSpeed);
+}
+
+TEST(CommandLineTest, SpeedOptionsKeepTheSliderRanges) {
+  struct Case {
+    std::string_view option, value;
+    int expected;
+  };
+  const Case cases[] = {{"--call-speed", "10", 150}, {"--call-speed", "1000", 300}, {"--frame-speed", "-5", 0},
+                        {"--frame-speed", "999", 200}, {"--frame-speed", "77", 77}};
+  for (const Case& c : cases) {
+    const auto parsed = Parse({"upgrade", "D", c.option, c.value});
+    ASSERT_TRUE(parsed.Ok()) << c.option << " " << c.value;
+    EXPECT_EQ(c.option == "--call-speed" ? parsed.line.callSpeed : parsed.line.frameSpeed, c.expected)
+        << c.option << " " << c.value;
+  }
+}
+
+TEST(CommandLineTest, HelpForEveryCommand) {
+  for (std::string_view name : {"upgrade", "verify", "upgrade-verify", "info", "ports"}) {
+    const auto parsed = Parse({name, "--help"});
+    ASSERT_TRUE(parsed.Ok()) << name;
+    EXPECT_TRUE(parsed.line.help);
+    EXPECT_NE(UsageText(parsed.line.command).find(std::string(name)), std::string::npos) << name;
+  }
+  EXPECT_EQ(Parse({}).line.command, Command::Help);
+  EXPECT_EQ(Parse({"--help"}).line.command, Command::Help);
+  EXPECT_EQ(Parse({"help", "verify"}).line.helpTopic, "verify");
+}
+
+TEST(CommandLineTest, RefusalsNameTheCause) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string_view named;  // part of the error
+  };
+  const Case cases[] = {
+      {{"flash", "D"}, "unknown command \"flash\""},
+      {{"upgrade"}, "needs a DOCUMENT"},
+      {{"upgrade", "A", "B"}, "takes one DOCUMENT"},
+      {{"ports", "A"}, "takes no document"},
+      {{"upgrade", "D", "--port"}, "--port needs a value"},
+      {{"upgrade", "D", "--quick=yes"}, "--quick takes no value"},
+      {{"upgrade", "D", "--baud", "9600"}, "unknown option --baud"},
+      {{"info", "D", "--port", "/dev/x"}, "unknown option --port for info"},
+      {{"ports", "--quick"}, "unknown option --quick for ports"},
+      {{"upgrade", "D", "--call-speed", "fast"}, "not a number of milliseconds"},
+      {{"upgrade", "D", "--frame-speed", "20ms"}, "not a number of milliseconds"},
+      {{"verify", "D", "--modules", "1-"}, "\"1-\" is not a module index"},
+      {{"help", "upgrade", "verify"}, "at most one command"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = Parse(c.args);
+    EXPECT_FALSE(parsed.Ok()) << c.named;
+    EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(ModuleListTest, IndicesAndRanges) {
+  struct Case {
+    std::string_view text;
+    std::vector<unsigned> indices;
+  };
+  const Case cases[] = {
+      {"0", {0}},           {"0,2,5", {0, 2, 5}}, {"1-3", {1, 2, 3}}, {" 5 , 1-2 ", {1, 2, 5}},
+      {"3,1,3,2-3", {1, 2, 3}},  // sorted and each once, as the session takes them
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto list = ParseModuleList(c.text, error);
+    ASSERT_TRUE(list) << c.text << ": " << error;
+    EXPECT_FALSE(list->all);
+    EXPECT_EQ(list->indices, c.indices) << c.text;
+  }
+  std::string error;
+  EXPECT_TRUE(ParseModuleList("all", error)->all);
+}
+
+TEST(ModuleListTest, WhatIsNotAList) {
+  for (std::string_view text : {"", ",", "1,", ",1", "1,,2", "a", "-1", "3-1", "1-2-3", "1.5", "99999", "0x1"}) {
+    std::string error;
+    EXPECT_FALSE(ParseModuleList(text, error)) << text;
+    EXPECT_NE(error.find("--modules"), std::string::npos) << text;
+  }
+}
+
+TEST(ModuleListTest, SelectionAgainstTheDocument) {
+  std::string error;
+  const auto all = SelectModules(ModuleList{true, {}}, 3, error);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(*all, (std::vector<std::uint8_t>{0, 1, 2}));
+
+  const auto some = SelectModules(ModuleList{false, {0, 2}}, 3, error);
+  ASSERT_TRUE(some);
+  EXPECT_EQ(*some, (std::vector<std::uint8_t>{0, 2}));
+
+  EXPECT_FALSE(SelectModules(ModuleList{false, {1, 3}}, 3, error));
+  EXPECT_NE(error.find("no module 3; its modules are 0 to 2"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace velmo::cli

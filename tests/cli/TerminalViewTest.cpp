@@ -1,0 +1,114 @@
+// The terminal as a view: which modules it confirms, and what it writes when
+// the output is not a terminal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SessionLoop.h"
+#include "TerminalView.h"
+#include "Texts.h"
+
+namespace velmo::cli {
+namespace {
+
+class TerminalViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    out = std::tmpfile();
+    err = std::tmpfile();
+    ASSERT_TRUE(out && err);
+  }
+  void TearDown() override {
+    std::fclose(out);
+    std::fclose(err);
+  }
+
+  TerminalView MakeView(Operation operation = Operation::Upgrade) {
+    TerminalOutput output;
+    output.out = out;
+    output.err = err;
+    return TerminalView(loop, operation, output, [] { return 0; });
+  }
+
+  static std::string Text(std::FILE* file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  ModuleListRequest Request(bool freeSelection, std::vector<std::uint8_t> previous) {
+    ModuleListRequest request;
+    request.modules = &modules;
+    request.freeSelection = freeSelection;
+    request.previous = std::move(previous);
+    return request;
+  }
+
+  SessionLoop loop;
+  std::vector<ModuleEntry> modules = std::vector<ModuleEntry>(4);
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
+};
+
+TEST_F(TerminalViewTest, ModuleChoiceFollowsTheWindowsRule) {
+  struct Case {
+    bool freeSelection;
+    std::optional<std::vector<std::uint8_t>> requested;
+    bool confirmed;
+    std::vector<std::uint8_t> chosen;
+  };
+  const std::vector<std::uint8_t> previous = {1, 3};
+  const Case cases[] = {
+      {true, std::nullopt, true, previous},  // the previous choice for the same document
+      {true, std::vector<std::uint8_t>{2}, true, {2}},
+      {false, std::nullopt, true, {0, 1, 2, 3}},  // no choice: the whole document
+      {false, std::vector<std::uint8_t>{2}, false, {}},
+  };
+  for (const Case& c : cases) {
+    TerminalView view = MakeView();
+    view.RequestModules(c.requested);
+    std::vector<std::uint8_t> chosen = {9};
+    EXPECT_EQ(view.ChooseModules(Request(c.freeSelection, previous), chosen), c.confirmed);
+    if (c.confirmed) {
+      EXPECT_EQ(chosen, c.chosen);
+    }
+  }
+  EXPECT_NE(Text(err).find("--modules: the modules can be chosen only for verify or a host document"),
+            std::string::npos);
+}
+
+TEST_F(TerminalViewTest, PlainOutputHasRecordsAndNoControlCharacters) {
+  TerminalView view = MakeView(Operation::Verify);
+  view.SetNotice(std::string(texts::kNoticeIdle));  // the window's prompt is not for the terminal
+  view.SetNotice(std::string(texts::kNoticeRestartPower));
+  view.SetModuleName("Main");
+  view.OnModuleProgress(0, 0, 1000);
+  view.SetPhaseText("Verify");
+  for (std::uint32_t done = 50; done <= 1000; done += 50) view.OnModuleProgress(0, done, 1000);
+  view.ShowMessage(texts::OperationComplete(static_cast<unsigned>(Operation::Verify)));
+  view.Finish();
+
+  const std::string text = Text(out);
+  EXPECT_EQ(text.find(texts::kNoticeIdle), std::string::npos);
+  EXPECT_NE(text.find(std::string(texts::kNoticeRestartPower) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("Verify  Main  000%  0 B/1000 B\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Verify  Main  100%  1000 B/1000 B\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Verify  Main  005%"), std::string::npos);  // one record per tenth, not per block
+  EXPECT_TRUE(text.ends_with("Verifyoperation complete!\n")) << text;
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Text(err), "");  // the completion is the result, not a complaint
+}
+
+TEST_F(TerminalViewTest, FailuresGoToStderr) {
+  TerminalView view = MakeView();
+  view.ShowMessage(std::string(texts::kScannerWriteError));
+  EXPECT_EQ(Text(err), std::string(texts::kScannerWriteError) + "\n");
+}
+
+}  // namespace
+}  // namespace velmo::cli
