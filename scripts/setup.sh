@@ -13,7 +13,7 @@ case "${1:-test}" in
   build) wanted=("${build_packages[@]}") ;;
   main)  wanted=("${build_packages[@]}" "${window_packages[@]}") ;;
   test)  wanted=("${build_packages[@]}" "${window_packages[@]}" "${fuzz_packages[@]}") ;;
-  screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" xvfb xauth) ;;
+  screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" xvfb xauth xdotool) ;;
   *) echo "usage: $0 build|test|main|screenshot" >&2; exit 2 ;;
 esac
 
