@@ -72,6 +72,12 @@ void PseudoTerminal::ClearExclusiveUse() const {
   if (slave_ >= 0) ioctl(slave_, TIOCNXCL);
 }
 
+std::size_t PseudoTerminal::UnreadByTool() const {
+  int queued = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::size_t>(queued);
+}
+
 void PseudoTerminal::Close() {
   if (slave_ >= 0) close(std::exchange(slave_, -1));
   if (master_ >= 0) close(std::exchange(master_, -1));

@@ -21,6 +21,11 @@ namespace velmo {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+// The hang-up fault waits for the tool to read the last answer: at least the
+// settle time (the bytes reach the tool's queue), at most the grace on top.
+constexpr auto kHangUpSettle = std::chrono::milliseconds(20);
+constexpr auto kHangUpGrace = std::chrono::seconds(1);
+constexpr auto kHangUpCheck = std::chrono::milliseconds(10);
 
 // Milliseconds until `at`, rounded up so the wait never ends before the event is due.
 int PollTimeout(std::optional<SimTime> at) {
@@ -122,6 +127,7 @@ bool PtyScannerServer::Impl::WriteToTool() {
 
 void PtyScannerServer::Impl::Run() {
   bool hangUpDue = false;
+  std::optional<SimTime> hangUpFrom;
   for (;;) {
     std::optional<SimTime> next;
     {
@@ -134,13 +140,20 @@ void PtyScannerServer::Impl::Run() {
     }
     if (!WriteToTool()) break;
     if (hangUpDue && outgoing.empty()) {
-      pty.Close();
-      break;
+      // Closing the line discards what the tool has not read yet, so the last
+      // answer is left time to be read, as it would be on a real cable.
+      const SimTime now = SimClock::now();
+      if (!hangUpFrom) hangUpFrom = now + kHangUpSettle;
+      if (now >= *hangUpFrom && (pty.UnreadByTool() == 0 || now >= *hangUpFrom + kHangUpGrace)) {
+        pty.Close();
+        break;
+      }
+      next = now + kHangUpCheck;
     }
 
     pollfd fds[2] = {{wakeRead, POLLIN, 0},
                      {pty.Master(), static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0}};
-    const int ready = poll(fds, 2, hangUpDue ? -1 : PollTimeout(next));
+    const int ready = poll(fds, 2, PollTimeout(next));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
       Fail(std::string("poll() failed: ") + std::strerror(errno));
