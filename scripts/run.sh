@@ -26,7 +26,7 @@ for _ in $(seq 100); do [ -e "$port" ] && break; sleep 0.1; done
 [ -e "$port" ] || { echo "The simulated scanner did not start:"; cat "$work/sim.log"; exit 1; }
 
 document="$root/$build/samples/SAMPLE.BIN"
-cp -n "$root/README.md" "$work/README.TXT" 2>/dev/null || true
+cp "$root/docs/README.TXT" "$work/README.TXT"
 cd "$work"
 if [ "${1:-}" != "--cli" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$root/$build/ui/velmo" ]; then
   "$root/$build/ui/velmo" --port "$port" --document "$document"
