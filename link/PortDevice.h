@@ -51,7 +51,7 @@ class PortDevice {
   IoResult QueuedInput();
   IoResult Read(std::span<std::uint8_t> out);
   IoResult Write(std::span<const std::uint8_t> data);
-  // Discards pending output and unread input.
+  // Discards unread input; output already written still goes out.
   bool Purge();
 
  private:

@@ -189,6 +189,10 @@ IoResult PortDevice::Write(std::span<const std::uint8_t> data) {
   return Outcome(write(native_->port, data.data(), data.size()));
 }
 
-bool PortDevice::Purge() { return tcflush(native_->port, TCIOFLUSH) == 0; }
+// Input only: write() returns once the kernel holds the bytes, not once they
+// are on the line, so discarding output would cut off the frame sent last. The
+// switch and erase commands await no answer and are followed at once by a new
+// monitor and a handshake, whose purges would otherwise swallow them.
+bool PortDevice::Purge() { return tcflush(native_->port, TCIFLUSH) == 0; }
 
 }  // namespace velmo
