@@ -1,0 +1,88 @@
+// Whole operations from Start to "operation complete!": the frames go over a
+// pseudo-terminal to the simulated scanner, whose memory is read afterwards.
+#include <algorithm>
+#include <string>
+
+#include "EndToEndRig.h"
+#include "Frame.h"
+#include "Protocol.h"
+#include "Texts.h"
+
+namespace velmo::test {
+namespace {
+
+std::size_t FramesSent(const PtyScannerServer& server, const Frame& frame) {
+  const auto received = server.Received();
+  return static_cast<std::size_t>(std::ranges::count_if(received, [&](const ReceivedFrame& r) {
+    return std::ranges::equal(r.bytes, frame.View());
+  }));
+}
+
+TEST_F(EndToEnd, WritingOperationsLeaveTheDocumentInTheUnit) {
+  struct Case {
+    const char* name;
+    DocumentKind kind;
+    Operation operation;
+  };
+  const Case cases[] = {
+      {"application, Upgrade+Verify", DocumentKind::Application, Operation::UpgradeVerify},
+      {"application, Upgrade", DocumentKind::Application, Operation::Upgrade},
+      {"host, Upgrade+Verify", DocumentKind::Host, Operation::UpgradeVerify},
+      {"host, Upgrade", DocumentKind::Host, Operation::Upgrade},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool application = c.kind == DocumentKind::Application;
+    const std::string document =
+        Write(application ? SmallApplicationDocument() : SmallHostDocument(), application ? "SAMPLE.BIN" : "SAMPLEX.BIN");
+    const PtyScannerServer& scanner = Serve();
+    const Block applicationBefore = PlainSector(scanner, kApplicationSectorAddress);
+    const Block hostBefore = PlainSector(scanner, kHostSectorAddress);
+    log.clear();
+
+    ASSERT_EQ(Run(document, c.operation), Ending::Completed);
+    EXPECT_EQ(view.messages, std::vector{texts::OperationComplete(static_cast<unsigned>(c.operation))});
+    ExpectIdle();
+    ExpectUnitHoldsDocument(document, applicationBefore, hostBefore);
+
+    // The application document's modules in target 2 cost one erase and, like
+    // every Start of an application document, a switch before each handshake.
+    EXPECT_EQ(FramesSent(scanner, frames::EraseChip()), application ? 1u : 0u);
+    EXPECT_EQ(FramesSent(scanner, frames::SwitchCommand()), application ? 2u : 0u);
+    EXPECT_EQ(Count("SetNotice:" + std::string(texts::kNoticeErasing)), application ? 1u : 0u);
+    EXPECT_GT(Count("SetPercentText:100%"), 0u);
+    EXPECT_EQ(FramesSent(scanner, frames::EndVerify()), c.operation == Operation::UpgradeVerify ? 1u : 0u);
+    EXPECT_EQ(FramesSent(scanner, frames::EndWrite()), c.operation == Operation::Upgrade ? 1u : 0u);
+    EXPECT_TRUE(scanner.Serving()) << scanner.Failure();
+  }
+}
+
+// "Verify" reads back what an earlier "Upgrade" left in the unit (the unit was
+// switched off and on in between: its memory is kept, its line starts afresh).
+TEST_F(EndToEnd, VerifyAfterUpgradeFindsTheModules) {
+  for (const DocumentKind kind : {DocumentKind::Application, DocumentKind::Host}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const std::string document = Write(
+        kind == DocumentKind::Application ? SmallApplicationDocument() : SmallHostDocument(), "DOC.BIN");
+    Serve();
+    ASSERT_EQ(Run(document, Operation::Upgrade), Ending::Completed);
+    const TargetMemories upgraded = servers.back()->MemorySnapshot();
+
+    PtyScannerServer& again = Serve();
+    again.LoadMemory(upgraded);
+    ASSERT_EQ(Run(document, Operation::Verify), Ending::Completed);
+    EXPECT_EQ(view.messages, std::vector{texts::OperationComplete(static_cast<unsigned>(Operation::Verify))});
+    EXPECT_EQ(FramesSent(again, frames::EraseChip()), 0u);
+    EXPECT_EQ(FramesSent(again, frames::EndVerify()), 1u);
+    EXPECT_EQ(again.MemorySnapshot(), upgraded) << "Verify writes nothing";
+    ExpectIdle();
+
+    // A unit that never got the document fails the same verification.
+    Serve();
+    EXPECT_EQ(Run(document, Operation::Verify), Ending::DataIncorrect);
+    EXPECT_EQ(view.messages, std::vector{std::string(texts::kScannerDataIncorrect)});
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
