@@ -15,6 +15,7 @@
 #include "SerialPortList.h"
 #include "SessionControl.h"
 #include "SessionLoop.h"
+#include "SelectionRecord.h"
 #include "SessionMachine.h"
 #include "SettingsFile.h"
 #include "StopSignal.h"
@@ -57,6 +58,18 @@ TerminalOutput OutputFor(const CliStreams& streams) {
   return output;
 }
 
+// What the loader holds now is what the next run starts from, as in the window.
+void RememberSelection(const DocumentLoader& loader, const std::filesystem::path& directory) {
+  if (loader.RememberedPath().empty()) return;
+  if (loader.Selection().empty()) {
+    // Another document was named and did not load: the old choice is gone.
+    std::error_code ignored;
+    std::filesystem::remove(directory / SelectionRecord::kFileName, ignored);
+    return;
+  }
+  SelectionRecord{loader.RememberedPath(), loader.Selection()}.Save(directory);
+}
+
 }  // namespace
 
 int RunOperation(const CommandLine& line, const CliStreams& streams) {
@@ -83,7 +96,8 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
 
   // The pacing of the window: CONFIG.INI of the working directory, unless the
   // options set it. The terminal never writes the file back.
-  const Settings settings = SettingsFile::LoadSettings(std::filesystem::current_path());
+  const std::filesystem::path workingDirectory = std::filesystem::current_path();
+  const Settings settings = SettingsFile::LoadSettings(workingDirectory);
   SpeedFactors speeds;
   speeds.callSpeedFactor = line.callSpeed.value_or(settings.callSpeedFactor);
   speeds.frameSpeedFactor = line.frameSpeed.value_or(settings.frameSpeedFactor);
@@ -94,6 +108,9 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
 
   SessionMachine machine;
   DocumentLoader loader;
+  if (auto record = SelectionRecord::Load(workingDirectory)) {
+    loader.Restore(std::move(record->documentPath), std::move(record->modules));
+  }
   TerminalView view(loop, request.operation, OutputFor(streams), [&machine] { return machine.ProtocolState(); });
   view.RequestModules(std::move(choice.modules));
   TraceSink trace;
@@ -114,6 +131,7 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   // The monitor is halted and the port closed before anything else is said.
   control.Shutdown();
   view.Finish();
+  RememberSelection(loader, workingDirectory);
   const Ending ending = view.SessionEnding().value_or(Ending::Stopped);
   if (ending == Ending::Stopped) std::fprintf(streams.err, "%s\n", std::string(kStoppedByOperator).c_str());
   return ExitStatusFor(ending);

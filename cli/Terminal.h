@@ -7,5 +7,8 @@ namespace velmo::cli {
 bool IsTerminal(std::FILE* stream);
 // Width of the terminal behind `stream`; 80 when it cannot be told.
 int TerminalColumns(std::FILE* stream);
+// A closed pipe on stdout (velmo-cli ... | head) must not kill a transfer half
+// way: writes then fail quietly and the session runs to its end.
+void KeepRunningWhenOutputCloses();
 
 }  // namespace velmo::cli

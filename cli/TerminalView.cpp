@@ -121,6 +121,9 @@ bool TerminalView::ChooseModules(const ModuleListRequest& request, std::vector<s
   for (std::size_t i = 0; i < chosen.size(); ++i) text += (i == 0 ? " " : ", ") + std::to_string(chosen[i]);
   text += chosen.size() == count ? " (all " + std::to_string(count) + ")"
                                  : " (" + std::to_string(chosen.size()) + " of " + std::to_string(count) + ")";
+  if (request.freeSelection && !requested_ && chosen.size() != count) {
+    text += ", the previous choice for this document; --modules all for every module";
+  }
   Say(text);
   return true;
 }

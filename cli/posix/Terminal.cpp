@@ -1,5 +1,6 @@
 #include "Terminal.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,5 +13,7 @@ int TerminalColumns(std::FILE* stream) {
   if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return 80;
 }
+
+void KeepRunningWhenOutputCloses() { ::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace velmo::cli

@@ -189,6 +189,20 @@ TEST_F(CliEndToEndTest, ModulesChosenWhereTheWindowLetsTheOperatorChoose) {
   EXPECT_TRUE(result.out.ends_with("Verifyoperation complete!\n"));
 }
 
+TEST_F(CliEndToEndTest, PreviousChoiceForTheSameDocumentOnly) {
+  StartScanner();
+  ASSERT_EQ(Run(Operation("upgrade", host, {"--modules", "1,3"})).status, 0);
+  // Without --modules the choice made last time for this document comes back...
+  CliResult result = Run(Operation("upgrade", host));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 1, 3 (2 of 4), the previous choice"), std::string::npos) << result.out;
+  // ...and naming another document forgets it, as in the window.
+  ASSERT_EQ(Run(Operation("upgrade", application)).status, 0);
+  result = Run(Operation("upgrade", host));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)"), std::string::npos) << result.out;
+}
+
 TEST_F(CliEndToEndTest, CtrlCInTheMiddleOfATransferStopsCleanly) {
   StartScanner();
   CliProcess process(VELMO_CLI_PROGRAM, Operation("upgrade", application), dir);
