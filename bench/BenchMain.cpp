@@ -147,8 +147,9 @@ bool CompareTransfer(const fs::path& document, std::size_t kib, int lineRate) {
                 Micro(Percentile(figures->roundTrips, 0.99)).c_str());
   }
   const double added = toolBlocks.MeanCycle() - clientBlocks.MeanCycle();
-  std::printf("ratio tool/client blocks/s: %.3f; the tool adds %s per block\n",
-              toolBlocks.PerSecond() / clientBlocks.PerSecond(), Micro(added).c_str());
+  std::printf("ratio tool/client blocks/s: %.3f; the tool adds %s per block (mean cycle), %s (median cycle)\n",
+              toolBlocks.PerSecond() / clientBlocks.PerSecond(), Micro(added).c_str(),
+              Micro(Percentile(toolBlocks.cycles, 0.5) - Percentile(clientBlocks.cycles, 0.5)).c_str());
   std::printf("client's whole replay (from its handshake): %.3f s; %zu frames\n", Seconds(client.elapsed), steps.size());
   std::printf("tool's processor time: monitor %.3f s (%s per block), loop thread %.3f s\n", tool.monitorCpu,
               Micro(tool.monitorCpu / double(toolBlocks.blocks)).c_str(), tool.loopCpu);
@@ -261,6 +262,9 @@ int Run(int argc, char** argv) {
   }
   std::printf("velmo-bench: simulated scanner over a pseudo-terminal, frame pause 0 ms, call pause %d ms\n",
               SpeedFactors::kCallMin);
+  // Other work on the machine shows in the tails of the figures: say how busy it was.
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) std::printf("load average at the start: %.2f\n", load[0]);
   ok = CompareTransfer(large, options.kib, 0);
   if (options.lineKib) ok = CompareTransfer(small, options.lineKib, kQuickBaud) && ok;
   ok = MeasureIdle(large, options.idleSeconds) && ok;
