@@ -39,8 +39,8 @@ CModuleListDlg::CModuleListDlg(QWidget* parent, const ModuleListRequest& request
   list_->setGeometry(units.Rect(kListX, kListY, kListWidth, kListHeight));
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setSortingEnabled(false);  // item i is module i
-  // The list comes right after the static texts in the tab order, before the buttons.
-  QWidget::setTabOrder(list_, Item(ids::kOk));
+  // Created after the template's controls, the list follows them in the tab order.
+  QWidget::setTabOrder(Item(ids::kAll), list_);
 
   connect(qobject_cast<QPushButton*>(Item(ids::kOk)), &QPushButton::clicked, this, &CModuleListDlg::accept);
   connect(qobject_cast<QPushButton*>(Item(ids::kCancel)), &QPushButton::clicked, this, &CModuleListDlg::reject);
@@ -48,7 +48,7 @@ CModuleListDlg::CModuleListDlg(QWidget* parent, const ModuleListRequest& request
   connect(list_, &QListWidget::itemChanged, this, &CModuleListDlg::OnCheckChanged);
 
   OnInitDialog();
-  list_->setFocus();
+  Item(ids::kOk)->setFocus();  // the first control that takes the focus, as a dialog starts
 }
 
 void CModuleListDlg::OnInitDialog() {

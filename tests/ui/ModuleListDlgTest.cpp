@@ -175,6 +175,26 @@ TEST_F(ModuleListDlgTest, OkWithNothingCheckedIsRefusedAndTheDialogStays) {
   EXPECT_EQ(presenter_.messages.size(), 1u);
 }
 
+TEST_F(ModuleListDlgTest, TheKeyboardAloneChoosesModules) {
+  CModuleListDlg& dialog = Open(true, {0, 1, 2, 3, 4});
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Item(ids::kOk));
+  for (const int id : {ids::kCancel, ids::kAll}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Item(id));
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), dialog.ModuleList());
+
+  dialog.ModuleList()->setCurrentRow(1);
+  QTest::keyClick(dialog.ModuleList(), Qt::Key_Space);
+  EXPECT_EQ(Count(), QStringLiteral("4"));
+  QTest::keyClick(dialog.ModuleList(), Qt::Key_Return);  // the default button
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Chosen(), (Indices{0, 2, 3, 4}));
+}
+
 TEST_F(ModuleListDlgTest, CancelAndEscapeCollectNothing) {
   for (const bool escape : {false, true}) {
     CModuleListDlg& dialog = Open(true, {1});
