@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "Artwork.h"
 #include "DialogFont.h"
@@ -148,6 +149,7 @@ void CVelmoDlg::LoadSettings() {
   for (QScrollBar* slider : {m_callSpeed, m_frameSpeed}) {
     slider->setSingleStep(1);
     slider->setPageStep(kScrollPage);
+    slider->setInvertedControls(false);  // the arrow keys move the thumb their way
     ShowSpeed(slider);
   }
 }
@@ -173,6 +175,8 @@ void CVelmoDlg::OnScroll(QScrollBar* slider, int action) {
 void CVelmoDlg::ShowSpeed(QScrollBar* slider) {
   const bool call = slider == m_callSpeed;
   const int value = call ? speeds_.callSpeedFactor.load() : speeds_.frameSpeedFactor.load();
+  // Moving the thumb here is no scroll action of the operator's.
+  const QSignalBlocker quiet(slider);
   slider->setSliderPosition(value);
   SetText(call ? ids::kCallSpeedNumber : ids::kFrameSpeedNumber, std::to_string(value));
 }

@@ -1,0 +1,224 @@
+// The main window without a session: start-up state, the template's layout,
+// the instructions and settings files, the sliders and the end of the run.
+#include <fstream>
+#include <sstream>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "Texts.h"
+#include "WindowFixture.h"
+
+namespace velmo::test {
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+PortChoices TwoPorts() {
+  PortChoices ports;
+  ports.entries = {{"/dev/ttyS0", "/dev/ttyS0  built-in"}, {"/dev/ttyUSB0", "/dev/ttyUSB0  FT232R USB UART"}};
+  ports.defaultPath = "/dev/ttyUSB0";
+  ports.typedPathsCount = true;
+  return ports;
+}
+
+using WindowStartupTest = WindowFixture;
+
+TEST_F(WindowStartupTest, FreshStartShowsEveryControlInItsInitialState) {
+  Open(TwoPorts());
+  EXPECT_EQ(window->windowTitle(), Q(texts::kAppTitle));
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowSystemMenuHint);
+  EXPECT_FALSE(window->windowIcon().isNull());
+
+  auto* com = W<QComboBox>(ids::kComList);
+  EXPECT_EQ(com->count(), 2);
+  EXPECT_EQ(com->currentIndex(), 1);
+  EXPECT_EQ(window->PortPath(), "/dev/ttyUSB0");
+  auto* operation = W<QComboBox>(ids::kOperationList);
+  ASSERT_EQ(operation->count(), 3);
+  EXPECT_EQ(operation->itemText(0), "Upgrade+Verify");
+  EXPECT_EQ(operation->itemText(2), "Verify");
+  EXPECT_EQ(operation->currentText(), "Upgrade");
+  EXPECT_TRUE(W<QRadioButton>(ids::kNormalUpdate)->isChecked());
+  EXPECT_FALSE(W<QRadioButton>(ids::kQuickUpdate)->isChecked());
+
+  EXPECT_EQ(W<QPlainTextEdit>(ids::kInstructions)->toPlainText(), "How to upgrade\nline two\n");
+  EXPECT_EQ(W<QScrollBar>(ids::kCallSpeedSlider)->value(), 180);
+  EXPECT_EQ(W<QScrollBar>(ids::kFrameSpeedSlider)->value(), 20);
+  EXPECT_EQ(Text(ids::kCallSpeedNumber), "180");
+  EXPECT_EQ(Text(ids::kFrameSpeedNumber), "20");
+  EXPECT_EQ(Text(ids::kNoticeField), Q(texts::kNoticeStartup));
+  EXPECT_TRUE(Text(ids::kNoticeField).endsWith(' '));
+  for (const int field : {ids::kStatusField, ids::kModuleField, ids::kPhaseField, ids::kPercentField}) {
+    EXPECT_EQ(Text(field), "") << field;
+  }
+  EXPECT_EQ(W<QProgressBar>(ids::kProgressBar)->value(), 0);
+  EXPECT_EQ(W<QProgressBar>(ids::kProgressBar)->maximum(), 100);
+  EXPECT_EQ(Controls(), kIdle);
+  EXPECT_EQ(window->focusWidget(), W(ids::kPathBox));
+  EXPECT_TRUE(presenter.messages.empty());
+  EXPECT_EQ(presenter.beeps, 0);
+}
+
+TEST_F(WindowStartupTest, ControlsStandWhereTheTemplatePutsThemInTabOrder) {
+  Open();
+  const DialogUnits units(window->font());
+  const DialogTemplate& layout = MainWindowTemplate();
+  EXPECT_EQ(window->size(), QSize(units.X(layout.width), units.Y(layout.height)));
+  // Labels widen to their text and a closed drop-down is one line high;
+  // every other addressed control keeps the template's rectangle.
+  for (const ControlTemplate& control : layout.controls) {
+    if (control.id == -1 || control.kind == ControlKind::Label || control.kind == ControlKind::CenteredLabel ||
+        control.kind == ControlKind::ComboBox) {
+      continue;
+    }
+    QWidget* widget = W(control.id);
+    const QRect placed(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    EXPECT_EQ(placed, units.Rect(control.x, control.y, control.width, control.height)) << control.id;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      EXPECT_EQ(button->text(), Q(control.text));
+    }
+  }
+  EXPECT_TRUE(W<QPushButton>(ids::kStart)->isDefault());
+
+  const std::vector<int> expected = {ids::kPathBox,   ids::kBrowse,          ids::kStart,
+                                     ids::kStop,      ids::kCancel,          ids::kComList,
+                                     ids::kOperationList, ids::kCallSpeedSlider, ids::kFrameSpeedSlider,
+                                     ids::kInstructions, ids::kNormalUpdate,    ids::kQuickUpdate};
+  std::vector<int> order;
+  QWidget* widget = W(ids::kPathBox);
+  do {
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      for (const int id : expected) {
+        QWidget* control = W(id);
+        if ((control == widget || control->isAncestorOf(widget)) && (order.empty() || order.back() != id)) {
+          order.push_back(id);
+        }
+      }
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget != W(ids::kPathBox) && order.size() < 2 * expected.size());
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(WindowStartupTest, MissingInstructionsBeepAndShowTheErrorBoxAndTheReplacement) {
+  std::filesystem::remove(dir / "README.TXT");
+  Open();
+  EXPECT_EQ(presenter.beeps, 1);
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0].caption, "Error");
+  EXPECT_EQ(presenter.messages[0].text, QString::fromStdString((dir / "README.TXT").string()) + "No Exit!");
+  EXPECT_EQ(W<QPlainTextEdit>(ids::kInstructions)->toPlainText(), Q(texts::kInstructionsMissing));
+  EXPECT_EQ(Controls(), kIdle);
+}
+
+TEST_F(WindowStartupTest, NoDefaultPortLeavesTheListWithoutSelection) {
+  PortChoices ports = TwoPorts();
+  ports.defaultPath.clear();
+  Open(ports);
+  EXPECT_EQ(W<QComboBox>(ids::kComList)->currentIndex(), -1);
+  EXPECT_EQ(window->PortPath(), "");
+  // A typed path counts; picking an entry counts as that entry's path.
+  window->SetPortText("/tmp/scanner");
+  EXPECT_EQ(window->PortPath(), "/tmp/scanner");
+  W<QComboBox>(ids::kComList)->setCurrentIndex(0);
+  EXPECT_EQ(window->PortPath(), "/dev/ttyS0");
+}
+
+TEST_F(WindowStartupTest, SettingsAreShownAsReadUntilTheFirstSliderAction) {
+  WriteFile("CONFIG.INI", "Call speed factor: 500\r\nFrame speed factor:7x\r\n");
+  Open();
+  EXPECT_EQ(Text(ids::kCallSpeedNumber), "500");
+  EXPECT_EQ(Text(ids::kFrameSpeedNumber), "7");
+  EXPECT_EQ(window->Speeds().callSpeedFactor.load(), 500);
+  W<QScrollBar>(ids::kCallSpeedSlider)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  EXPECT_EQ(Text(ids::kCallSpeedNumber), "300");
+  EXPECT_EQ(window->Speeds().callSpeedFactor.load(), 300);
+}
+
+struct SliderCase {
+  int slider;
+  int from;
+  QAbstractSlider::SliderAction action;  // SliderMove drags the thumb to `thumb`
+  int thumb;
+  int expected;
+};
+
+TEST_F(WindowStartupTest, SlidersFollowEveryScrollCodeWithinTheirRange) {
+  const SliderCase cases[] = {
+      {ids::kCallSpeedSlider, 150, QAbstractSlider::SliderSingleStepSub, 0, 150},
+      {ids::kCallSpeedSlider, 180, QAbstractSlider::SliderSingleStepAdd, 0, 181},
+      {ids::kCallSpeedSlider, 180, QAbstractSlider::SliderPageStepSub, 0, 175},
+      {ids::kCallSpeedSlider, 298, QAbstractSlider::SliderPageStepAdd, 0, 300},
+      {ids::kCallSpeedSlider, 222, QAbstractSlider::SliderToMinimum, 0, 150},
+      {ids::kCallSpeedSlider, 222, QAbstractSlider::SliderToMaximum, 0, 300},
+      {ids::kCallSpeedSlider, 180, QAbstractSlider::SliderMove, 263, 263},
+      {ids::kFrameSpeedSlider, 0, QAbstractSlider::SliderSingleStepSub, 0, 0},
+      {ids::kFrameSpeedSlider, 3, QAbstractSlider::SliderPageStepSub, 0, 0},
+      {ids::kFrameSpeedSlider, 20, QAbstractSlider::SliderToMaximum, 0, 200},
+      {ids::kFrameSpeedSlider, 20, QAbstractSlider::SliderToMinimum, 0, 0},
+      {ids::kFrameSpeedSlider, 20, QAbstractSlider::SliderMove, 77, 77},
+  };
+  for (const SliderCase& c : cases) {
+    const bool call = c.slider == ids::kCallSpeedSlider;
+    WriteFile("CONFIG.INI", "Call speed factor:" + std::to_string(call ? c.from : 180) + "\r\nFrame speed factor:" +
+                                std::to_string(call ? 20 : c.from) + "\r\n");
+    Open();
+    auto* slider = W<QScrollBar>(c.slider);
+    if (c.action == QAbstractSlider::SliderMove) {
+      slider->setSliderPosition(c.thumb);  // a drag: the number follows the thumb
+    } else {
+      slider->triggerAction(c.action);
+    }
+    const std::atomic<int>& factor = call ? window->Speeds().callSpeedFactor : window->Speeds().frameSpeedFactor;
+    EXPECT_EQ(factor.load(), c.expected) << c.slider << " action " << c.action << " from " << c.from;
+    EXPECT_EQ(slider->value(), c.expected) << c.slider << " action " << c.action;
+    EXPECT_EQ(Text(call ? ids::kCallSpeedNumber : ids::kFrameSpeedNumber), QString::number(c.expected));
+    window.reset();
+  }
+}
+
+TEST_F(WindowStartupTest, KeysOnASliderAreScrollCodesToo) {
+  Open();
+  auto* slider = W<QScrollBar>(ids::kFrameSpeedSlider);
+  QTest::keyClick(slider, Qt::Key_Right);
+  EXPECT_EQ(Text(ids::kFrameSpeedNumber), "21");
+  QTest::keyClick(slider, Qt::Key_End);
+  EXPECT_EQ(Text(ids::kFrameSpeedNumber), "200");
+  QTest::keyClick(slider, Qt::Key_Home);
+  EXPECT_EQ(Text(ids::kFrameSpeedNumber), "0");
+}
+
+TEST_F(WindowStartupTest, CloseAndEscapeEndTheRunAndWriteTheSettings) {
+  for (const bool escape : {false, true}) {
+    std::filesystem::remove(dir / "CONFIG.INI");
+    Open();
+    W<QScrollBar>(ids::kCallSpeedSlider)->triggerAction(QAbstractSlider::SliderToMaximum);
+    if (escape) {
+      QTest::keyClick(window.get(), Qt::Key_Escape);
+    } else {
+      Click(ids::kCancel);
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+    EXPECT_EQ(ReadFile(dir / "CONFIG.INI"), "Call speed factor:300\r\nFrame speed factor:20\r\n") << escape;
+    window.reset();
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
