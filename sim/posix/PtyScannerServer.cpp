@@ -128,6 +128,7 @@ bool PtyScannerServer::Impl::WriteToTool() {
 void PtyScannerServer::Impl::Run() {
   bool hangUpDue = false;
   std::optional<SimTime> hangUpFrom;
+  bool asked = false;  // the loop ends on a stop request rather than by itself
   for (;;) {
     std::optional<SimTime> next;
     {
@@ -159,7 +160,10 @@ void PtyScannerServer::Impl::Run() {
       Fail(std::string("poll() failed: ") + std::strerror(errno));
       break;
     }
-    if (stopRequested.load()) break;
+    if (stopRequested.load()) {
+      asked = true;
+      break;
+    }
     if ((fds[1].revents & POLLIN) != 0) {
       if (!ReadFromTool()) break;
     } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -168,12 +172,13 @@ void PtyScannerServer::Impl::Run() {
       break;
     }
   }
+  // Before Serving() turns false, so a caller that saw it false has seen the hook run.
+  if (!asked && hooks.onStopped) hooks.onStopped();
   {
     std::lock_guard lock(mutex);
     running = false;
   }
   changed.notify_all();
-  if (!stopRequested.load() && hooks.onStopped) hooks.onStopped();
 }
 
 PtyScannerServer::PtyScannerServer(ScannerOptions options, ServerHooks hooks)
