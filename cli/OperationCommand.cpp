@@ -48,11 +48,12 @@ ModuleChoice ResolveModules(const CommandLine& line) {
   return choice;
 }
 
-TerminalOutput OutputFor(const CliStreams& streams) {
+TerminalOutput OutputFor(const CliStreams& streams, bool trace) {
   TerminalOutput output;
   output.out = streams.out;
   output.err = streams.err;
-  output.liveLine = IsTerminal(streams.out);
+  // Trace lines on the same terminal would be written into the redrawn line.
+  output.liveLine = IsTerminal(streams.out) && !(trace && IsTerminal(streams.err));
   output.beep = IsTerminal(streams.err);
   output.columns = output.liveLine ? TerminalColumns(streams.out) : 80;
   return output;
@@ -111,7 +112,8 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   if (auto record = SelectionRecord::Load(workingDirectory)) {
     loader.Restore(std::move(record->documentPath), std::move(record->modules));
   }
-  TerminalView view(loop, request.operation, OutputFor(streams), [&machine] { return machine.ProtocolState(); });
+  TerminalView view(loop, request.operation, OutputFor(streams, line.trace),
+                    [&machine] { return machine.ProtocolState(); });
   view.RequestModules(std::move(choice.modules));
   TraceSink trace;
   if (line.trace) {

@@ -37,7 +37,9 @@ void TerminalView::ShowMessage(const std::string& text) {
   // The completion is the command's result; everything else is a complaint.
   const bool completed = text == texts::OperationComplete(static_cast<unsigned>(operation_));
   // The live line is gone by now: say where the session was when it ended.
-  if (closed_ && output_.liveLine) Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
+  if (closed_ && output_.liveLine) {
+    Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
+  }
   closed_.reset();
   Say(text, !completed);
 }
