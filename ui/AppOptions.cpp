@@ -1,6 +1,7 @@
 #include "AppOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace velmo {
 
@@ -25,16 +26,18 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
     error = parser.errorText();
     return std::nullopt;
   }
+  AppOptions options;
   if (parser.isSet(help)) {
-    error.clear();
-    return std::nullopt;
+    // Parsed before the application exists, which would name the program.
+    options.help = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                             QFileInfo(arguments.value(0, QStringLiteral("velmo"))).fileName());
+    return options;
   }
   if (!parser.positionalArguments().isEmpty()) {
     error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
     return std::nullopt;
   }
 
-  AppOptions options;
   options.port = parser.value(port);
   options.document = parser.value(document);
   options.start = parser.isSet(start);

@@ -14,9 +14,10 @@ struct AppOptions {
   bool start = false;  // press Start once the window is up
   QString screenshot;  // PNG of the window, taken `screenshotAfterMs` after start-up; then the run ends
   int screenshotAfterMs = 0;
+  QString help;        // --help: this text instead of a window
 
-  // The options of `arguments` (the program's name first); none with `error`
-  // set when they cannot be used, none with `error` empty for --help.
+  // The options of `arguments` (the program's name first); none, with `error`
+  // saying why, when they cannot be used.
   static std::optional<AppOptions> Parse(const QStringList& arguments, QString& error);
 };
 

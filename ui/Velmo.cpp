@@ -13,7 +13,6 @@
 namespace velmo {
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kScreenshotFailed = 1;
 
 }  // namespace
@@ -24,23 +23,15 @@ CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(argc, argv) {
   setFont(DialogFont());
 }
 
-int CVelmoApp::InitInstance() {
-  QString error;
-  const std::optional<AppOptions> options = AppOptions::Parse(arguments(), error);
-  if (!options) {
-    if (error.isEmpty()) return 0;  // --help was shown
-    std::fprintf(stderr, "velmo: %s\n", qPrintable(error));
-    return kUsageError;
-  }
-
+int CVelmoApp::InitInstance(const AppOptions& options) {
   QtPresenter presenter;
   ModuleListChooser chooser(presenter);
   CVelmoDlg window(presenter, chooser, DiscoverPortChoices());
-  if (!options->port.isEmpty()) window.SetPortText(options->port);
-  if (!options->document.isEmpty()) window.SetDocumentText(options->document);
-  if (options->start) QTimer::singleShot(0, &window, [&window] { window.OnStart(); });
+  if (!options.port.isEmpty()) window.SetPortText(options.port);
+  if (!options.document.isEmpty()) window.SetDocumentText(options.document);
+  if (options.start) QTimer::singleShot(0, &window, [&window] { window.OnStart(); });
   bool screenshotSaved = true;
-  if (!options->screenshot.isEmpty()) ScheduleScreenshot(window, *options, screenshotSaved);
+  if (!options.screenshot.isEmpty()) ScheduleScreenshot(window, options, screenshotSaved);
 
   window.exec();
   return screenshotSaved ? 0 : kScreenshotFailed;

@@ -15,7 +15,7 @@ class CVelmoApp final : public QApplication {
   CVelmoApp(int& argc, char** argv);
 
   // Builds the main window, runs it and returns the exit status once it is closed.
-  int InitInstance();
+  int InitInstance(const AppOptions& options);
 
  private:
   void ScheduleScreenshot(CVelmoDlg& window, const AppOptions& options, bool& saved);
