@@ -110,9 +110,14 @@ class RecordingView : public SessionView {
   // The operator's answer to the module list; all modules and OK when unset.
   std::function<bool(const ModuleListRequest&, std::vector<std::uint8_t>&)> choose;
   SessionLoop* loop = nullptr;  // the timer is forwarded here when set
+  // Runs after each call is logged, on the caller's thread: a test may hold the front end there.
+  std::function<void(const std::string& entry)> onCall;
 
  private:
-  void Log(std::string entry) { log_.push_back(std::move(entry)); }
+  void Log(std::string entry) {
+    log_.push_back(std::move(entry));
+    if (onCall) onCall(log_.back());
+  }
   std::vector<std::string>& log_;
 };
 

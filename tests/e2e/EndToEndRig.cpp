@@ -39,13 +39,25 @@ constexpr std::size_t kDateBytes = 11, kVersionBytes = 10;
 }  // namespace
 
 void SentFrames::Add(std::span<const std::uint8_t> bytes) {
-  std::lock_guard lock(mutex_);
-  last_.assign(bytes.begin(), bytes.end());
+  {
+    std::lock_guard lock(mutex_);
+    frames_.emplace_back(bytes.begin(), bytes.end());
+  }
+  added_.notify_all();
 }
 
 std::vector<std::uint8_t> SentFrames::Last() const {
   std::lock_guard lock(mutex_);
-  return last_;
+  return frames_.empty() ? std::vector<std::uint8_t>{} : frames_.back();
+}
+
+bool SentFrames::WaitFor(const Frame& frame, std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return added_.wait_for(lock, timeout, [&] {
+    return static_cast<std::size_t>(std::ranges::count_if(
+               frames_, [&](const std::vector<std::uint8_t>& sent) { return std::ranges::equal(sent, frame.View()); })) >=
+           count;
+  });
 }
 
 ScannerOptions QuickScanner() {
@@ -91,6 +103,7 @@ void EndToEnd::SetUp() {
 }
 
 void EndToEnd::TearDown() {
+  view.onCall = nullptr;  // it may refer to the test's locals
   control.Shutdown();  // no monitor runs and no port is open before a scanner goes away
   servers.clear();
   std::error_code ignored;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -41,10 +42,13 @@ class SentFrames {
  public:
   void Add(std::span<const std::uint8_t> bytes);
   std::vector<std::uint8_t> Last() const;
+  // Waits until `frame` has been sent `count` times; false at the timeout.
+  bool WaitFor(const Frame& frame, std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::uint8_t> last_;
+  mutable std::condition_variable added_;
+  std::vector<std::vector<std::uint8_t>> frames_;
 };
 
 class EndToEnd : public ::testing::Test {

@@ -84,5 +84,25 @@ TEST_F(EndToEnd, VerifyAfterUpgradeFindsTheModules) {
   }
 }
 
+// A unit that answers the erase command makes the machine run the state again:
+// the erase goes out a second time and Erased is posted twice. Here the front
+// end is held at the erase phase until that has happened, so both reach it.
+// The second belongs to the session the first one ended and must not start
+// the exchange over once more.
+TEST_F(EndToEnd, SecondErasedOfAnEndedSessionIsIgnored) {
+  ScannerOptions options = QuickScanner();
+  options.answerControl = true;
+  Serve(options);
+  bool secondErase = false;
+  view.onCall = [&](const std::string& entry) {
+    if (entry == "SetPhaseText:Erasure" && !secondErase) secondErase = sent.WaitFor(frames::EraseChip(), 2, 10s);
+  };
+  const std::string document = Write(SmallApplicationDocument(), "SAMPLE.BIN");
+  ASSERT_EQ(Run(document, Operation::UpgradeVerify), Ending::Completed);
+  EXPECT_TRUE(secondErase);
+  EXPECT_EQ(view.messages, std::vector{texts::OperationComplete(static_cast<unsigned>(Operation::UpgradeVerify))});
+  EXPECT_EQ(Count("SetNotice:" + std::string(texts::kNoticeErasing)), 1u);
+}
+
 }  // namespace
 }  // namespace velmo::test

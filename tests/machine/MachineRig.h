@@ -287,9 +287,11 @@ inline std::vector<Notification> List(const NoteList& list) { return {list.begin
 
 // The WriteBlock frame a block of module data goes out as.
 inline std::string WriteFrame(std::span<const std::uint8_t> data) {
-  Bytes frame{0x01, 0x03, 0x03};
-  frame.insert(frame.end(), data.begin(), data.end());
-  frame.resize(3 + kBlockSize, 0xFF);
+  Bytes frame(3 + kBlockSize, 0xFF);
+  frame[0] = 0x01;
+  frame[1] = 0x03;
+  frame[2] = 0x03;
+  std::ranges::copy(data.first(std::min(data.size(), kBlockSize)), frame.begin() + 3);
   return HexOf(frame);
 }
 
