@@ -40,7 +40,8 @@ class PtyScannerServer {
 
   // Opens the pseudo-terminal and starts serving; SimError names the step that failed.
   void Start();
-  // Stops serving at once and closes the pseudo-terminal. Safe to call twice.
+  // Stops serving at once and closes the pseudo-terminal (the tool sees a
+  // hang-up). Safe to call twice; the frames and memories stay readable.
   void Stop();
   // The path the tool opens, e.g. /dev/pts/3; empty before Start.
   const std::string& DevicePath() const;
