@@ -36,7 +36,12 @@ void TerminalView::Say(const std::string& text, bool toStderr) {
 void TerminalView::ShowMessage(const std::string& text) {
   // The completion is the command's result; everything else is a complaint.
   const bool completed = text == texts::OperationComplete(static_cast<unsigned>(operation_));
-  // The live line is gone by now: say where the session was when it ended.
+  // A halted exchange takes the live line with it: say where the session was
+  // when it ended, whether the controls were reset before the message or not.
+  if (!closed_ && run_ && !run_->phase.empty() && !loop_.TimerRunning()) {
+    closed_ = ClosedRun{Shown(), Seconds()};
+    run_.reset();
+  }
   if (closed_ && output_.liveLine) {
     Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
   }
@@ -173,6 +178,11 @@ void TerminalView::Redraw() {
   lineShown_ = true;
 }
 
-void TerminalView::Finish() { ClearLine(); }
+void TerminalView::Finish() {
+  ClearLine();
+  // Stopped without a message (Ctrl-C): the place it stopped at stays on screen.
+  if (closed_ && output_.liveLine) Say(ProgressRecord(closed_->progress));
+  closed_.reset();
+}
 
 }  // namespace velmo::cli
