@@ -40,6 +40,7 @@ class ScannerModel {
 
   UnitState State(SimTime now) const;
   const std::vector<ReceivedFrame>& Received() const { return received_; }
+  void ForgetReceived() { received_.clear(); }
   // Sessions that changed a memory and have ended, by EndWrite, EndVerify or
   // a restart: the moments a rehearsal saves the memories.
   std::uint64_t ChangingSessionsEnded() const { return changingSessionsEnded_; }

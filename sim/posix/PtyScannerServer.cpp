@@ -101,6 +101,10 @@ bool PtyScannerServer::Impl::ReadFromTool() {
     const auto& received = model.Received();
     if (hooks.onFrame) fresh.assign(received.begin() + static_cast<std::ptrdiff_t>(framesReported), received.end());
     framesReported = received.size();
+    if (!hooks.keepFrameLog) {
+      model.ForgetReceived();
+      framesReported = 0;
+    }
     sessionClosed = model.ChangingSessionsEnded() != sessionsReported;
     sessionsReported = model.ChangingSessionsEnded();
   }

@@ -60,6 +60,7 @@ int Serve(const SimSettings& settings, const sigset_t& stopSignals) {
   if (settings.memoryFile) {
     hooks.onSessionEnded = [&] { SaveQuietly(*settings.memoryFile, *serverForHooks); };
   }
+  hooks.keepFrameLog = false;
   hooks.onStopped = [mainThread = pthread_self()] { pthread_kill(mainThread, kServerStopped); };
 
   PtyScannerServer server(settings.scanner, std::move(hooks));

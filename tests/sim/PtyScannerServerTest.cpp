@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "ModelRig.h"
 #include "PtyScannerServer.h"
@@ -149,6 +151,24 @@ TEST(PtyScannerServer, HooksSeeFramesAndEndedSessions) {
   server.Stop();  // after Stop no hook runs any more, so the counts are final
   EXPECT_EQ(frames, 5);
   EXPECT_EQ(sessions, 1);
+}
+
+TEST(PtyScannerServer, ForgetsFramesTheHooksHaveSeenWhenAskedTo) {
+  std::atomic<int> frames{0};
+  ServerHooks hooks;
+  hooks.onFrame = [&](const ReceivedFrame&) { ++frames; };
+  hooks.keepFrameLog = false;
+  PtyScannerServer server({}, hooks);
+  server.Start();
+  ToolPort port(server.DevicePath(), kQuickBaud);
+  port.Exchange(ToBytes("ZADUDUD"), 2);
+  port.Exchange(ToBytes(frames::SelectTarget(1)), 3);
+  port.Exchange(ToBytes(frames::SelectTarget(2)), 3);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (frames < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  server.Stop();
+  EXPECT_EQ(frames, 3);
+  EXPECT_TRUE(server.Received().empty());
 }
 
 TEST(PtyScannerServer, MemoryPreparedBeforeAndReadAfter) {
