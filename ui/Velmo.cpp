@@ -9,6 +9,7 @@
 #include "PortChoices.h"
 #include "QtPresenter.h"
 #include "VelmoDlg.h"
+#include "WindowPicture.h"
 
 namespace velmo {
 namespace {
@@ -40,7 +41,7 @@ int CVelmoApp::InitInstance(const AppOptions& options) {
 void CVelmoApp::ScheduleScreenshot(CVelmoDlg& window, const AppOptions& options, bool& saved) {
   saved = false;
   QTimer::singleShot(options.screenshotAfterMs, &window, [&window, &saved, file = options.screenshot] {
-    saved = window.grab().save(file, "PNG");
+    saved = WindowPicture(window).save(file, "PNG");
     if (!saved) std::fprintf(stderr, "velmo: could not write the screenshot %s\n", qPrintable(file));
     // Boxes and the module list over the window close first, so the run can end.
     for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &window;) {

@@ -216,7 +216,7 @@ class ModuleListChooserTest : public ::testing::Test {
   bool ChooseAnswering(const std::function<void(CModuleListDlg&)>& answer, Indices& chosen) {
     bool answered = false;
     QTimer poll;
-    poll.setInterval(0);
+    poll.setInterval(10);  // a zero interval would spin while the dialog opens
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* dialog = qobject_cast<CModuleListDlg*>(QApplication::activeModalWidget());
       if (dialog == nullptr || answered) return;
