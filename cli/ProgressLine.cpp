@@ -55,24 +55,26 @@ std::string DoneRecord(const Progress& p, double seconds) {
 std::string ProgressLine(const Progress& p, std::size_t columns) {
   char percent[8];
   std::snprintf(percent, sizeof percent, "%03u%%", p.percent);
-  std::string tail = std::string("  ") + percent + " " + Bar(p.percent) + " " + ByteCount(p.bytesDone) + "/" +
-                     ByteCount(p.length);
+  const std::string figures = std::string("  ") + percent + " " + Bar(p.percent) + " " + ByteCount(p.bytesDone) +
+                              "/" + ByteCount(p.length);
+  std::string timing;
   if (p.bytesPerSecond && *p.bytesPerSecond > 0) {
-    tail += "  " + ByteCount(static_cast<std::uint64_t>(*p.bytesPerSecond)) + "/s";
-    if (p.bytesDone <= p.length) tail += "  " + Duration((p.length - p.bytesDone) / *p.bytesPerSecond) + " left";
+    timing += "  " + ByteCount(static_cast<std::uint64_t>(*p.bytesPerSecond)) + "/s";
+    if (p.bytesDone <= p.length) timing += "  " + Duration((p.length - p.bytesDone) / *p.bytesPerSecond) + " left";
   }
-  if (!p.arrows.empty()) tail += "  " + p.arrows;
+  const std::string arrows = p.arrows.empty() ? std::string() : "  " + p.arrows;
 
   // The last column stays free: writing into it wraps on some terminals.
   const std::size_t room = columns > 1 ? columns - 1 : 0;
   const std::string head = p.phase + "  ";
-  const std::size_t fixed = DisplayWidth(head) + DisplayWidth(tail);
-  std::string name = p.module;
-  if (fixed + DisplayWidth(name) > room) {
-    const std::size_t left = room > fixed ? room - fixed : 0;
-    name = left >= kShortestName ? FitWidth(name, left - 3) + "..." : std::string();
+  // On a narrow terminal the arrows go first, then the timing: the module's name matters more.
+  for (const std::string& tail : {figures + timing + arrows, figures + timing, figures}) {
+    if (DisplayWidth(head) + DisplayWidth(p.module) + DisplayWidth(tail) <= room) return head + p.module + tail;
   }
-  return FitWidth(head + name + tail, room);
+  const std::size_t fixed = DisplayWidth(head) + DisplayWidth(figures);
+  const std::size_t left = room > fixed ? room - fixed : 0;
+  const std::string name = left >= kShortestName ? FitWidth(p.module, left - 3) + "..." : std::string();
+  return FitWidth(head + name + figures, room);
 }
 
 }  // namespace velmo::cli

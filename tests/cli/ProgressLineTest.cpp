@@ -49,7 +49,14 @@ TEST(ProgressLineTest, FitsTheTerminalWithoutWrapping) {
       EXPECT_TRUE(IsValidUtf8(line)) << columns;  // never cut inside a character
     }
   }
-  EXPECT_NE(ProgressLine(Sample("A very long module name that goes on and on"), 100).find("..."), std::string::npos);
+  EXPECT_NE(ProgressLine(Sample("A very long module name that goes on and on"), 80).find("..."), std::string::npos);
+}
+
+TEST(ProgressLineTest, OnANarrowTerminalTheNameOutranksArrowsAndTiming) {
+  const std::string line = ProgressLine(Sample("HOST PROGRAM"), 80);
+  EXPECT_NE(line.find("HOST PROGRAM"), std::string::npos) << line;
+  EXPECT_NE(line.find("12.0 KiB/29.0 KiB"), std::string::npos) << line;
+  EXPECT_EQ(line.find(">>>"), std::string::npos) << line;
 }
 
 TEST(ProgressLineTest, BarIsFullAtTheEndAndBoundedPastIt) {
