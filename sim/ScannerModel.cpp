@@ -45,9 +45,9 @@ ScannerModel::ScannerModel(ScannerOptions options)
   memory_[0].Store(kHostSectorAddress, sectors.host);
 }
 
-const std::vector<ScannerModel::CommandSpec>& ScannerModel::Commands() {
+const std::vector<ScannerModel::CommandHandler>& ScannerModel::Commands() {
   // Frame lengths come from the tool's own frame builders.
-  static const std::vector<CommandSpec> commands = {
+  static const std::vector<CommandHandler> commands = {
       {Command::SelectTarget, frames::SelectTarget(1).length, &ScannerModel::SelectTarget},
       {Command::SetAddress, frames::SetAddress(0).length, &ScannerModel::SetAddress},
       {Command::WriteBlock, frames::WriteBlock({}).length, &ScannerModel::WriteBlock},
@@ -143,10 +143,10 @@ const RefuseFault* ScannerModel::RefusalFor(std::uint8_t code, unsigned nth) con
 
 ScannerModel::Outcome ScannerModel::Execute(std::span<const std::uint8_t> frame, unsigned nth) {
   const auto& commands = Commands();
-  const auto spec = std::ranges::find_if(
-      commands, [&](const CommandSpec& c) { return static_cast<std::uint8_t>(c.command) == frame[2]; });
-  if (spec == commands.end() || frame.size() != spec->length) return {.status = kRefusedStatus};
-  return (this->*spec->handler)(frame, nth);
+  const auto entry = std::ranges::find_if(
+      commands, [&](const CommandHandler& c) { return static_cast<std::uint8_t>(c.command) == frame[2]; });
+  if (entry == commands.end() || frame.size() != entry->length) return {.status = kRefusedStatus};
+  return (this->*entry->handler)(frame, nth);
 }
 
 SimTime ScannerModel::Send(std::vector<std::uint8_t> reply, SimTime at, unsigned frameNumber) {

@@ -65,12 +65,12 @@ class ScannerModel {
     std::optional<Block> data{};  // the block a ReadBlock reply carries
   };
   using Handler = Outcome (ScannerModel::*)(std::span<const std::uint8_t>, unsigned);
-  struct CommandSpec {
+  struct CommandHandler {
     Command command;
     std::size_t length;
     Handler handler;
   };
-  static const std::vector<CommandSpec>& Commands();
+  static const std::vector<CommandHandler>& Commands();
 
   void OnHandshake(const InboundItem& item);
   void OnFrame(const InboundItem& item);
