@@ -191,11 +191,13 @@ void CVelmoDlg::SetDocumentText(const QString& path) { m_pathBox->setText(path);
 
 std::string CVelmoDlg::PortPath() const {
   const int index = m_comList->currentIndex();
+  if (!ports_.typedPathsCount) return index >= 0 ? FileName(m_comList->itemData(index).toString()) : std::string();
+  // The edit part completes a typed path to the entry's label, description
+  // included: any entry's label names that entry's port.
   const QString text = m_comList->currentText();
-  if (index >= 0 && (!ports_.typedPathsCount || text == m_comList->itemText(index))) {
-    return FileName(m_comList->itemData(index).toString());
-  }
-  return ports_.typedPathsCount ? FileName(text.trimmed()) : std::string();
+  const int labelled = m_comList->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (labelled >= 0) return FileName(m_comList->itemData(labelled).toString());
+  return FileName(text.trimmed());
 }
 
 void CVelmoDlg::OnStart() {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,6 +138,23 @@ TEST_F(WindowStartupTest, NoDefaultPortLeavesTheListWithoutSelection) {
   EXPECT_EQ(window->PortPath(), "/tmp/scanner");
   W<QComboBox>(ids::kComList)->setCurrentIndex(0);
   EXPECT_EQ(window->PortPath(), "/dev/ttyS0");
+}
+
+TEST_F(WindowStartupTest, TypingAListedPortOpensThatPortNotItsLabel) {
+  PortChoices ports = TwoPorts();
+  ports.defaultPath.clear();
+  Open(ports);
+  auto* com = W<QComboBox>(ids::kComList);
+  // The list completes what is typed to an entry's label, description included.
+  window->activateWindow();
+  com->setFocus();
+  com->lineEdit()->clear();
+  QTest::keyClicks(com->lineEdit(), "/dev/ttyUSB0");
+  EXPECT_EQ(window->PortPath(), "/dev/ttyUSB0") << com->lineEdit()->text().toStdString();
+  // An entry's whole label, typed while another entry is chosen, names that entry's port.
+  com->setCurrentIndex(0);
+  com->setEditText("/dev/ttyUSB0  FT232R USB UART");
+  EXPECT_EQ(window->PortPath(), "/dev/ttyUSB0");
 }
 
 TEST_F(WindowStartupTest, SettingsAreShownAsReadUntilTheFirstSliderAction) {
