@@ -35,4 +35,14 @@ std::optional<ScrollCode> ScrollCodeOf(int sliderAction) {
   }
 }
 
+std::optional<QAbstractSlider::SliderAction> ScrollBarKeyAction(int key) {
+  switch (key) {
+    case Qt::Key_Up: return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Down: return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp: return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown: return QAbstractSlider::SliderPageStepAdd;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace velmo

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,7 +88,19 @@ void CVelmoDlg::ConnectControls() {
   });
   for (QScrollBar* slider : {m_callSpeed, m_frameSpeed}) {
     connect(slider, &QScrollBar::actionTriggered, this, [this, slider](int action) { OnScroll(slider, action); });
+    slider->installEventFilter(this);
   }
+}
+
+bool CVelmoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == m_callSpeed || watched == m_frameSpeed)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (const auto action = ScrollBarKeyAction(key->key()); action && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      static_cast<QScrollBar*>(watched)->triggerAction(*action);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CVelmoDlg::OnInitDialog() {

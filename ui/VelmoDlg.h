@@ -59,6 +59,9 @@ class CVelmoDlg final : public QDialog, public SessionView {
   // Close and Escape end the run at once, a running session included.
   void done(int result) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // SessionView
   void ShowMessage(const std::string& text) override;

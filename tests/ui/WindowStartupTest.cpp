@@ -215,6 +215,14 @@ TEST_F(WindowStartupTest, KeysOnASliderAreScrollCodesToo) {
   auto* slider = W<QScrollBar>(ids::kFrameSpeedSlider);
   QTest::keyClick(slider, Qt::Key_Right);
   EXPECT_EQ(Text(ids::kFrameSpeedNumber), "21");
+  // A scroll bar takes Up and Page Up as its left codes, Down and Page Down as its right ones.
+  const std::pair<Qt::Key, const char*> keys[] = {
+      {Qt::Key_Up, "20"}, {Qt::Key_PageUp, "15"}, {Qt::Key_Down, "16"}, {Qt::Key_PageDown, "21"}, {Qt::Key_Left, "20"},
+  };
+  for (const auto& [key, shown] : keys) {
+    QTest::keyClick(slider, key);
+    EXPECT_EQ(Text(ids::kFrameSpeedNumber), QString(shown)) << key;
+  }
   QTest::keyClick(slider, Qt::Key_End);
   EXPECT_EQ(Text(ids::kFrameSpeedNumber), "200");
   QTest::keyClick(slider, Qt::Key_Home);
