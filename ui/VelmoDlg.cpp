@@ -95,7 +95,8 @@ void CVelmoDlg::ConnectControls() {
 bool CVelmoDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && (watched == m_callSpeed || watched == m_frameSpeed)) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (const auto action = ScrollBarKeyAction(key->key()); action && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (const auto action = ScrollBarKeyAction(key->key()); action && plain) {
       static_cast<QScrollBar*>(watched)->triggerAction(*action);
       return true;
     }
