@@ -189,7 +189,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         return parsed;
       }
       value = args[++i];
-    } else if (!rule->takesValue && value) {
+    }
+    if (rule->takesValue && value->empty()) {
+      // An empty port (an unset variable in a script) must not mean "any free port".
+      parsed.error = std::string(arg) + " needs a value";
+      return parsed;
+    }
+    if (!rule->takesValue && value) {
       parsed.error = std::string(arg) + " takes no value";
       return parsed;
     }

@@ -78,6 +78,10 @@ TEST(CommandLineTest, RefusalsNameTheCause) {
       {{"upgrade", "A", "B"}, "takes one DOCUMENT"},
       {{"ports", "A"}, "takes no document"},
       {{"upgrade", "D", "--port"}, "--port needs a value"},
+      // An empty port (a script's unset variable) must not fall back to whatever port is free.
+      {{"upgrade", "D", "--port", ""}, "--port needs a value"},
+      {{"upgrade", "D", "--port="}, "--port needs a value"},
+      {{"ports", "--sysfs-root="}, "--sysfs-root needs a value"},
       {{"upgrade", "D", "--quick=yes"}, "--quick takes no value"},
       {{"upgrade", "D", "--baud", "9600"}, "unknown option --baud"},
       {{"info", "D", "--port", "/dev/x"}, "unknown option --port for info"},
