@@ -42,9 +42,11 @@ class SessionControl {
   bool Running() const { return running_; }
   std::uint64_t CurrentSession() const { return session_; }
 
-  // Bounds of the handshake timer's period: the settings file may carry any
-  // number, but only a positive period of sane length can drive a timer.
-  static constexpr int kMinTimerPeriodMs = 10, kMaxTimerPeriodMs = 60000;
+  // Bounds of the handshake timer's period. The settings file may carry any
+  // number, but the watchdog gives up after 10 silent ticks, and a step of the
+  // exchange at 19200 bit/s takes up to about 335 ms: a period below the
+  // slider's least value would end a sound upgrade as "COM interrupted!".
+  static constexpr int kMinTimerPeriodMs = SpeedFactors::kCallMin, kMaxTimerPeriodMs = 60000;
   static int TimerPeriod(int callSpeedFactor);
   // Whether the operator may choose the modules: "Verify", or a host document.
   static bool FreeSelection(Operation operation, DocumentKind kind);

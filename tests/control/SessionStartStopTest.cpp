@@ -140,12 +140,12 @@ TEST_F(SessionStartStop, StopReturnsEveryControlToIdleAndBlanksTheFields) {
   EXPECT_TRUE(view.messages.empty());
 }
 
-TEST_F(SessionStartStop, TimerPeriodIsThePositiveCallSpeedFactor) {
+TEST_F(SessionStartStop, TimerPeriodIsTheCallSpeedFactorNeverShortEnoughToTripTheWatchdog) {
   struct Case {
     int factor;
     int period;
   };
-  const Case cases[] = {{180, 180}, {150, 150}, {500, 500}, {0, 10}, {-5, 10}, {INT_MIN, 10}, {INT_MAX, 60000}};
+  const Case cases[] = {{180, 180}, {150, 150}, {500, 500}, {15, 150}, {0, 150}, {-5, 150}, {INT_MIN, 150}, {INT_MAX, 60000}};
   const std::string document = WriteDocument("doc.bin", DocumentKind::Host);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);

@@ -76,7 +76,12 @@ TEST_F(EndToEnd, StopInTheMiddleEndsAtOnce) {
   ASSERT_TRUE(scanner.WaitFor([&](const ScannerModel& unit) { return !unit.Received().empty() && unit.Received().back().bytes == last; }, 5s));
   const std::size_t frames = scanner.Received().size();
   EXPECT_FALSE(scanner.WaitForFrames(frames + 1, 300ms));
-  EXPECT_FALSE(loop.RunOnce(SessionLoop::Clock::now() + 50ms)) << "nothing left to dispatch";
+  // Notifications the monitor posted before it halted may still be queued: they change nothing.
+  const std::size_t shown = log.size();
+  while (loop.RunOnce(SessionLoop::Clock::now() + 50ms)) {
+  }
+  EXPECT_EQ(log.size(), shown) << "a stopped session's late notifications are ignored";
+  EXPECT_FALSE(loop.TimerRunning());
 }
 
 }  // namespace
