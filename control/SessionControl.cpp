@@ -160,10 +160,7 @@ void SessionControl::OnTimer() {
   if (machine_.ProtocolState() == 0) {
     link_.RequestSend(frames::Handshake());
   } else if (ticks >= kWatchdogTicks) {
-    HaltExchange();
-    view_.ShowMessage(std::string(texts::kComInterrupted));
-    ResetControls();
-    EndSession(Ending::Interrupted);
+    FailSession(std::string(texts::kComInterrupted), Ending::Interrupted);
   }
 }
 
@@ -249,31 +246,27 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       OnLinkError(note);
       break;
     case Note::LinkLost:
-      HaltExchange();
-      view_.ShowMessage(texts::LinkLost(wParam));
-      ResetControls();
-      EndSession(Ending::Interrupted);
+      FailSession(texts::LinkLost(wParam), Ending::Interrupted);
       break;
     case Note::DocumentUnreadable:
-      HaltExchange();
-      view_.ShowMessage(texts::DocumentUnreadable(DisplayText(DocumentPath())));
-      ResetControls();
-      EndSession(Ending::DocumentUnreadable);
+      FailSession(texts::DocumentUnreadable(DisplayText(DocumentPath())), Ending::DocumentUnreadable);
       break;
   }
 }
 
-void SessionControl::OnFailed(std::uint32_t kind) {
+void SessionControl::FailSession(const std::string& message, Ending ending) {
   HaltExchange();
-  Ending ending = Ending::WriteError;
-  for (const FailedEnding& failed : kFailedEndings) {
-    if (static_cast<std::uint32_t>(failed.kind) == kind) {
-      view_.ShowMessage(std::string(failed.text));
-      ending = failed.ending;
-    }
-  }
+  if (!message.empty()) view_.ShowMessage(message);
   ResetControls();
   EndSession(ending);
+}
+
+void SessionControl::OnFailed(std::uint32_t kind) {
+  const auto failed = std::ranges::find_if(
+      kFailedEndings, [kind](const FailedEnding& f) { return static_cast<std::uint32_t>(f.kind) == kind; });
+  // A kind the tool does not know ends the session without a box.
+  if (failed == kFailedEndings.end()) return FailSession({}, Ending::WriteError);
+  FailSession(std::string(failed->text), failed->ending);
 }
 
 void SessionControl::OnLinkError(Note note) {

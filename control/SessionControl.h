@@ -57,6 +57,8 @@ class SessionControl {
   void StopSession();  // OnStop without reporting an ending
   void EndSession(Ending ending) { view_.OnSessionEnded(ending); }
   void OnSelect();
+  // Halts, shows `message` (none when empty), resets the controls and reports the ending.
+  void FailSession(const std::string& message, Ending ending);
   void OnFailed(std::uint32_t kind);
   void OnLinkError(Note note);
   std::string DocumentPath() const;
