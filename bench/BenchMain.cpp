@@ -16,7 +16,6 @@
 #include "Protocol.h"
 #include "PtyScannerServer.h"
 #include "RawClient.h"
-#include "SpeedFactors.h"
 #include "ToolRun.h"
 
 namespace velmo::bench {
@@ -111,8 +110,6 @@ bool CompareTransfer(const fs::path& document, std::size_t kib, int lineRate) {
   ToolRunOptions run;
   run.document = document.string();
   run.port = toolSim.DevicePath();
-  run.callSpeed = SpeedFactors::kCallMin;
-  run.frameSpeed = 0;
   const ToolRunResult tool = RunTool(run);
   const std::vector<ReceivedFrame> heard = toolSim.Received();
   toolSim.Stop();
@@ -157,16 +154,15 @@ bool CompareTransfer(const fs::path& document, std::size_t kib, int lineRate) {
 }
 
 bool MeasureIdle(const fs::path& document, int seconds) {
+  ToolRunOptions run;
   std::printf("\n== Handshake offered to a scanner that never answers, %d s, call pause %d ms ==\n", seconds,
-              SpeedFactors::kCallMin);
+              run.callSpeed);
   ScannerOptions options;
   options.faults.silentAfterFrames = 0;
   PtyScannerServer silent(options);
   silent.Start();
-  ToolRunOptions run;
   run.document = document.string();
   run.port = silent.DevicePath();
-  run.callSpeed = SpeedFactors::kCallMin;
   run.limit = std::chrono::seconds(seconds);
   const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const ToolRunResult tool = RunTool(run);
@@ -260,8 +256,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "velmo-bench: cannot write the documents in %s\n", work.c_str());
     return 1;
   }
-  std::printf("velmo-bench: simulated scanner over a pseudo-terminal, frame pause 0 ms, call pause %d ms\n",
-              SpeedFactors::kCallMin);
+  const ToolRunOptions pace;
+  std::printf("velmo-bench: simulated scanner over a pseudo-terminal, frame pause %d ms, call pause %d ms\n",
+              pace.frameSpeed, pace.callSpeed);
   // Other work on the machine shows in the tails of the figures: say how busy it was.
   double load[1] = {0};
   if (getloadavg(load, 1) == 1) std::printf("load average at the start: %.2f\n", load[0]);

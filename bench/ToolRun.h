@@ -9,8 +9,10 @@
 
 #include "Figures.h"
 #include "Operation.h"
+#include "Protocol.h"
 #include "SerialLink.h"
 #include "SessionView.h"
+#include "SpeedFactors.h"
 
 namespace velmo::bench {
 
@@ -28,9 +30,10 @@ struct ToolRunOptions {
   std::string document;
   std::string port;
   Operation operation = Operation::UpgradeVerify;
-  int baud = 115200;
-  int callSpeed = 150;
-  int frameSpeed = 0;
+  // The bench measures at the quickest pace the tool allows.
+  int baud = kQuickBaud;
+  int callSpeed = SpeedFactors::kCallMin;
+  int frameSpeed = SpeedFactors::kFrameMin;
   Clock::duration limit = std::chrono::minutes(10);
 };
 
