@@ -30,27 +30,21 @@ std::optional<InboundItem> InboundStream::Take(InboundItem::Kind kind, std::size
   return item;
 }
 
-bool InboundStream::StartsWithHandshake() const {
-  if (pending_.size() < kWordLength) return false;
-  for (std::size_t i = 0; i < kWordLength; ++i) {
-    if (pending_[i].value != static_cast<std::uint8_t>(kHandshakeWord[i])) return false;
+std::size_t InboundStream::HandshakeBytesMatched() const {
+  std::size_t matched = 0;
+  while (matched < std::min(pending_.size(), kWordLength) &&
+         pending_[matched].value == static_cast<std::uint8_t>(kHandshakeWord[matched])) {
+    ++matched;
   }
-  return true;
-}
-
-bool InboundStream::IsHandshakePrefix() const {
-  if (pending_.size() >= kWordLength) return false;
-  for (std::size_t i = 0; i < pending_.size(); ++i) {
-    if (pending_[i].value != static_cast<std::uint8_t>(kHandshakeWord[i])) return false;
-  }
-  return true;
+  return matched;
 }
 
 std::optional<InboundItem> InboundStream::Next(bool awaitingHandshake, SimTime ignoreBefore) {
   while (!pending_.empty() && pending_.front().at < ignoreBefore) pending_.pop_front();
   while (!pending_.empty()) {
-    if (StartsWithHandshake()) return Take(InboundItem::Kind::Handshake, kWordLength);
-    if (IsHandshakePrefix()) return std::nullopt;
+    const std::size_t matched = HandshakeBytesMatched();
+    if (matched == kWordLength) return Take(InboundItem::Kind::Handshake, kWordLength);
+    if (matched == pending_.size()) return std::nullopt;  // may yet become the word
     if (!awaitingHandshake) {
       if (pending_.size() < 2) return std::nullopt;
       const std::size_t length = static_cast<std::size_t>(pending_[0].value) << 8 | pending_[1].value;

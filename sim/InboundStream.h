@@ -39,8 +39,8 @@ class InboundStream {
   };
 
   std::optional<InboundItem> Take(InboundItem::Kind kind, std::size_t length);
-  bool StartsWithHandshake() const;
-  bool IsHandshakePrefix() const;  // all pending bytes could begin a handshake word
+  // How many leading pending bytes agree with the handshake word, at most its length.
+  std::size_t HandshakeBytesMatched() const;
 
   LineRate rate_;
   SimDuration frameTimeout_;
