@@ -89,6 +89,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return numA < numB;
 }
 
+// `sysfsRoot` is resolved already, as the device paths it is compared with are.
 std::optional<PortInfo> DescribeTty(const fs::directory_entry& entry, const fs::path& sysfsRoot,
                                     const fs::path& devRoot) {
   std::error_code ec;
@@ -104,8 +105,7 @@ std::optional<PortInfo> DescribeTty(const fs::directory_entry& entry, const fs::
   const std::string driver = DriverOf(device);
   if (IsGhost8250(ttyDir, driver, port.devicePath)) return std::nullopt;
 
-  const fs::path root = fs::weakly_canonical(sysfsRoot, ec);
-  if (const auto usb = UsbDeviceAbove(device, ec ? sysfsRoot : root)) {
+  if (const auto usb = UsbDeviceAbove(device, sysfsRoot)) {
     port.usbDevice = true;
     const std::string product = ReadAttribute(*usb / "product");
     const std::string maker = ReadAttribute(*usb / "manufacturer");
@@ -132,9 +132,12 @@ std::vector<PortInfo> DiscoverPorts(const fs::path& sysfsRoot, const fs::path& d
   fs::directory_iterator it(classDir, ec);
   if (ec) throw PortError("Could not read " + classDir.string() + ": " + ec.message());
 
+  const fs::path resolved = fs::weakly_canonical(sysfsRoot, ec);
+  const fs::path& root = ec ? sysfsRoot : resolved;
+  ec.clear();
   std::vector<PortInfo> found;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (auto port = DescribeTty(*it, sysfsRoot, devRoot)) found.push_back(std::move(*port));
+    if (auto port = DescribeTty(*it, root, devRoot)) found.push_back(std::move(*port));
   }
   if (ec) throw PortError("Could not read " + classDir.string() + ": " + ec.message());
   std::sort(found.begin(), found.end(),
