@@ -100,10 +100,7 @@ void RQSerialPort::MonitorThread(std::uint64_t session) {
       LinkLost(event.error);
       break;
     }
-    if (event.wake) {
-      device_.ClearWake();
-      wakePending_ = true;
-    }
+    NoteWake(event);
     if (event.input) ReceiveInput();
     if (event.hangUp) LinkLost(0);
   }
@@ -160,6 +157,12 @@ void RQSerialPort::HandleCompleteReply() {
   Post(step.after);
 }
 
+void RQSerialPort::NoteWake(const WaitResult& event) {
+  if (!event.wake) return;
+  device_.ClearWake();
+  wakePending_ = true;
+}
+
 void RQSerialPort::TakeSendRequest() {
   Frame frame;
   {
@@ -185,10 +188,7 @@ bool RQSerialPort::Sleep(Pause pause) {
     // A wait on the wake channel alone: a stop ends the pause at once.
     WaitResult event = device_.Wait(false, false, static_cast<int>(left.count()));
     if (event.error) return true;
-    if (event.wake) {
-      device_.ClearWake();
-      wakePending_ = true;
-    }
+    NoteWake(event);
   }
   return false;
 }
@@ -217,10 +217,7 @@ std::size_t RQSerialPort::SendFrame(const Frame& frame) {
       return sent;
     }
     WaitResult event = device_.Wait(false, true, -1);
-    if (event.wake) {
-      device_.ClearWake();
-      wakePending_ = true;
-    }
+    NoteWake(event);
     if (Stopping()) return sent;
     if (event.hangUp) {
       LinkLost(0);

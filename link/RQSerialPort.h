@@ -42,6 +42,8 @@ class RQSerialPort final : public SerialLink {
   void Discard();
   void ReadFailed(const IoResult& result);
   void HandleCompleteReply();
+  // A wake-up seen by any wait is left for the monitor loop to serve.
+  void NoteWake(const WaitResult& event);
   void TakeSendRequest();
   bool Sleep(Pause pause);
   std::size_t SendFrame(const Frame& frame);
