@@ -121,9 +121,8 @@ OpenResult PortDevice::Open(const std::string& path, int baud) {
   // TIOCEXCL keeps ordinary users out; the lock also keeps out root and
   // this process's own other sessions, which TIOCEXCL lets through.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    close(fd);
-    return {false, DescribeOpenFailure(error == EWOULDBLOCK ? EBUSY : error, path)};
+    const int error = errno;
+    return fail(DescribeOpenFailure(error == EWOULDBLOCK ? EBUSY : error, path));
   }
   if (!isatty(fd)) return fail(NotSerialText(path));
   ioctl(fd, TIOCEXCL);
