@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "AtomicFile.h"
+#include "BigEndian.h"
 #include "SimError.h"
 
 namespace velmo {
@@ -40,9 +42,7 @@ TargetMemories MemoryFile::Load(const std::filesystem::path& path) {
     const std::uint8_t target = bytes[at];
     const std::string where = "page record at byte " + std::to_string(at);
     if (target != 1 && target != 2) throw SimError(Named(path, where + " names target " + std::to_string(target)));
-    const std::uint32_t page = static_cast<std::uint32_t>(bytes[at + 1]) << 24 |
-                               static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-                               static_cast<std::uint32_t>(bytes[at + 3]) << 8 | bytes[at + 4];
+    const std::uint32_t page = BigEndian32(std::span(bytes).subspan(at + 1).first<4>());
     if (page >= (std::uint64_t{1} << 32) / SparseMemory::kPageSize) {
       throw SimError(Named(path, where + " names a page beyond the 32-bit address space"));
     }

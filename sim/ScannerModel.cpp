@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "BigEndian.h"
 #include "Frame.h"
 #include "InfoSectors.h"
 #include "SimError.h"
@@ -13,11 +14,6 @@ namespace {
 
 constexpr std::size_t kParameters = 3;  // offset of the first parameter byte in a frame
 constexpr std::uint8_t kTargets = 2;
-
-std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
-         static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
-}
 
 // Replies are laid out like requests: the total length first, then the status.
 std::vector<std::uint8_t> Reply(std::uint8_t status, const std::optional<Block>& data) {
@@ -174,7 +170,7 @@ ScannerModel::Outcome ScannerModel::SelectTarget(std::span<const std::uint8_t> f
 
 ScannerModel::Outcome ScannerModel::SetAddress(std::span<const std::uint8_t> frame, unsigned) {
   if (selected_ == 0) return {.status = kRefusedStatus};
-  CurrentAddress() = BigEndian32(frame.subspan(kParameters, 4));
+  CurrentAddress() = BigEndian32(frame.subspan<kParameters, 4>());
   return {};
 }
 
