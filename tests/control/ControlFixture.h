@@ -17,21 +17,12 @@
 #include "SessionControl.h"
 #include "SessionMachine.h"
 #include "SpeedFactors.h"
+#include "TempDir.h"
 
 namespace velmo::test {
 
 class ControlFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-control-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
-
   // A document with modules of the given lengths (ids 0, 1, 2 ...).
   std::string WriteDocument(const std::string& name, DocumentKind kind, std::vector<std::size_t> lengths = {1000, 300}) {
     DocumentBuilder builder;
@@ -99,7 +90,8 @@ class ControlFixture : public ::testing::Test {
     EXPECT_FALSE(control.Running());
   }
 
-  std::filesystem::path dir;
+  TempDir temp;
+  const std::filesystem::path dir = temp.Path();
   std::vector<std::string> log;
   RecordingView view{log};
   FakeLink link{log};

@@ -93,9 +93,6 @@ Block PlainSector(const PtyScannerServer& server, std::uint32_t address) {
 }
 
 void EndToEnd::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmo-e2e-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir = pattern;
   view.loop = &loop;
   loop.Attach(control);
   speeds.callSpeedFactor = kCallPauseMs;
@@ -106,8 +103,6 @@ void EndToEnd::TearDown() {
   view.onCall = nullptr;  // it may refer to the test's locals
   control.Shutdown();  // no monitor runs and no port is open before a scanner goes away
   servers.clear();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 PtyScannerServer& EndToEnd::Serve(ScannerOptions options) {

@@ -22,6 +22,7 @@
 #include "SessionLoop.h"
 #include "SessionMachine.h"
 #include "SpeedFactors.h"
+#include "TempDir.h"
 
 namespace velmo::test {
 
@@ -76,7 +77,8 @@ class EndToEnd : public ::testing::Test {
   std::size_t Count(const std::string& logEntry) const;
   void ExpectIdle() const;
 
-  std::filesystem::path dir;
+  TempDir temp;
+  const std::filesystem::path dir = temp.Path();
   std::vector<std::unique_ptr<PtyScannerServer>> servers;
   std::vector<std::string> log;
   RecordingView view{log};
