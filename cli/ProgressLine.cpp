@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TextWidth.h"
+#include "Texts.h"
 
 namespace velmo::cli {
 namespace {
@@ -43,9 +44,8 @@ std::string Duration(double seconds) {
 }
 
 std::string ProgressRecord(const Progress& p) {
-  char percent[8];
-  std::snprintf(percent, sizeof percent, "%03u%%", p.percent);
-  return p.phase + "  " + p.module + "  " + percent + "  " + ByteCount(p.bytesDone) + "/" + ByteCount(p.length);
+  return p.phase + "  " + p.module + "  " + texts::Percent(p.percent) + "  " + ByteCount(p.bytesDone) + "/" +
+         ByteCount(p.length);
 }
 
 std::string DoneRecord(const Progress& p, double seconds) {
@@ -53,9 +53,7 @@ std::string DoneRecord(const Progress& p, double seconds) {
 }
 
 std::string ProgressLine(const Progress& p, std::size_t columns) {
-  char percent[8];
-  std::snprintf(percent, sizeof percent, "%03u%%", p.percent);
-  const std::string figures = std::string("  ") + percent + " " + Bar(p.percent) + " " + ByteCount(p.bytesDone) +
+  const std::string figures = "  " + texts::Percent(p.percent) + " " + Bar(p.percent) + " " + ByteCount(p.bytesDone) +
                               "/" + ByteCount(p.length);
   std::string timing;
   if (p.bytesPerSecond && *p.bytesPerSecond > 0) {
