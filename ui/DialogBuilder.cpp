@@ -13,14 +13,13 @@
 #include <QScrollBar>
 
 #include "Artwork.h"
+#include "QtText.h"
 
 namespace velmo {
 namespace {
 
 constexpr char kTemplateRect[] = "templateRect";  // the label's rectangle before fitting
 constexpr int kOneLineUnits = 10;                  // labels up to this height hold one line
-
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString WithoutMnemonics(QString text) {
   // "&&" shows one ampersand, a single "&" underlines the next letter.
@@ -31,7 +30,7 @@ QString WithoutMnemonics(QString text) {
 }
 
 QLabel* MakeLabel(const ControlTemplate& control, const QRect& rect, QWidget* parent) {
-  auto* label = new QLabel(Text(control.text), parent);
+  auto* label = new QLabel(FromUtf8(control.text), parent);
   label->setTextFormat(Qt::PlainText);  // texts such as "<128>" are not markup
   label->setProperty(kTemplateRect, rect);
   const bool oneLine = control.height <= kOneLineUnits;
@@ -43,7 +42,7 @@ QLabel* MakeLabel(const ControlTemplate& control, const QRect& rect, QWidget* pa
 QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget* parent) {
   switch (control.kind) {
     case ControlKind::GroupBox:
-      return new QGroupBox(Text(control.text), parent);
+      return new QGroupBox(FromUtf8(control.text), parent);
     case ControlKind::LineEdit:
       return new QLineEdit(parent);
     case ControlKind::TextBox: {
@@ -56,7 +55,7 @@ QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget*
     }
     case ControlKind::PushButton:
     case ControlKind::DefaultButton: {
-      auto* button = new QPushButton(Text(control.text), parent);
+      auto* button = new QPushButton(FromUtf8(control.text), parent);
       button->setDefault(control.kind == ControlKind::DefaultButton);
       return button;
     }
@@ -87,7 +86,7 @@ QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget*
       return picture;
     }
     case ControlKind::RadioButton:
-      return new QRadioButton(Text(control.text), parent);
+      return new QRadioButton(FromUtf8(control.text), parent);
   }
   return nullptr;
 }
@@ -111,7 +110,7 @@ QWidget* BuiltControls::Item(int id) const {
 }
 
 BuiltControls DialogBuilder::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const DialogUnits& units) {
-  dialog.setWindowTitle(Text(dialogTemplate.title));
+  dialog.setWindowTitle(FromUtf8(dialogTemplate.title));
   dialog.setFixedSize(units.X(dialogTemplate.width), units.Y(dialogTemplate.height));
 
   BuiltControls built;

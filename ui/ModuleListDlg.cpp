@@ -11,6 +11,7 @@
 #include "DialogUnits.h"
 #include "DisplayText.h"
 #include "Presenter.h"
+#include "QtText.h"
 #include "Texts.h"
 
 namespace velmo {
@@ -20,8 +21,6 @@ namespace {
 // (50, 70)-(695, 380) for a font of 8 by 16 pixel base units. The same
 // rectangle in dialog units keeps its place in any font.
 constexpr int kListX = 25, kListY = 35, kListWidth = 323, kListHeight = 155;
-
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -52,8 +51,8 @@ CModuleListDlg::CModuleListDlg(QWidget* parent, const ModuleListRequest& request
 }
 
 void CModuleListDlg::OnInitDialog() {
-  qobject_cast<QLabel*>(Item(ids::kDateField))->setText(Utf8(request_.date));
-  qobject_cast<QLabel*>(Item(ids::kVersionField))->setText(Utf8(request_.version));
+  qobject_cast<QLabel*>(Item(ids::kDateField))->setText(FromUtf8(request_.date));
+  qobject_cast<QLabel*>(Item(ids::kVersionField))->setText(FromUtf8(request_.version));
   for (QWidget* field : {Item(ids::kDateField), Item(ids::kVersionField)}) {
     DialogBuilder::FitLabel(qobject_cast<QLabel*>(field));
   }
@@ -71,7 +70,7 @@ void CModuleListDlg::OnInitDialog() {
   const QSignalBlocker blocker(list_);
   const Qt::ItemFlags flags = request_.freeSelection ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
   for (std::size_t i = 0; i < moduleCount; ++i) {
-    auto* item = new QListWidgetItem(Utf8(DisplayText((*request_.modules)[i].name)), list_);
+    auto* item = new QListWidgetItem(FromUtf8(DisplayText((*request_.modules)[i].name)), list_);
     item->setFlags(flags);
     item->setCheckState(checked[i] ? Qt::Checked : Qt::Unchecked);
   }
@@ -109,7 +108,7 @@ void CModuleListDlg::accept() {
   std::vector<std::uint8_t> checked = CollectChecked();
   SetCheckedCount(checked.size());
   if (checked.empty()) {
-    presenter_.ShowMessage(this, Utf8(texts::kAppTitle), Utf8(texts::kSelectAtLeastOne));
+    presenter_.ShowMessage(this, FromUtf8(texts::kAppTitle), FromUtf8(texts::kSelectAtLeastOne));
     return;
   }
   chosen_ = std::move(checked);

@@ -20,6 +20,7 @@
 #include "ModuleChooser.h"
 #include "Presenter.h"
 #include "Protocol.h"
+#include "QtText.h"
 #include "ScrollCode.h"
 #include "SettingsFile.h"
 #include "Texts.h"
@@ -28,8 +29,6 @@ namespace velmo {
 namespace {
 
 constexpr int kOperationCount = 3;
-
-QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // File names travel as the system's bytes; the window shows them decoded.
 std::string FileName(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -133,7 +132,7 @@ void CVelmoDlg::FillOperationList() {
   // Typed text would be ignored: only a chosen entry counts, so there is nothing to type into.
   m_operationList->setEditable(false);
   for (unsigned operation = 0; operation < kOperationCount; ++operation) {
-    m_operationList->addItem(Q(texts::OperationName(operation)));
+    m_operationList->addItem(FromUtf8(texts::OperationName(operation)));
   }
   m_operationList->setCurrentIndex(static_cast<int>(Operation::Upgrade));
   m_operation = static_cast<int>(Operation::Upgrade);
@@ -145,11 +144,11 @@ void CVelmoDlg::ShowInstructions() {
   if (!instructions.found) {
     presenter_.Beep();
     const std::string path = (workingDirectory_ / SettingsFile::kInstructionsName).string();
-    presenter_.ShowMessage(this, Q(texts::kErrorCaption), ShownFileName(path) + Q(texts::kNoExit));
-    box->setPlainText(Q(texts::kInstructionsMissing));
+    presenter_.ShowMessage(this, FromUtf8(texts::kErrorCaption), ShownFileName(path) + FromUtf8(texts::kNoExit));
+    box->setPlainText(FromUtf8(texts::kInstructionsMissing));
     return;
   }
-  QString text = Q(instructions.text);
+  QString text = FromUtf8(instructions.text);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   box->setPlainText(text);
 }
@@ -226,8 +225,8 @@ void CVelmoDlg::OnStart() {
 void CVelmoDlg::OnStop() { control_.OnStop(); }
 
 void CVelmoDlg::OnBrowse() {
-  const QString filters = Q(texts::kBrowseFilterBin) + QStringLiteral(";;") + Q(texts::kBrowseFilterAll);
-  const QString chosen = presenter_.ChooseFile(this, Q(texts::kBrowseTitle), filters);
+  const QString filters = FromUtf8(texts::kBrowseFilterBin) + QStringLiteral(";;") + FromUtf8(texts::kBrowseFilterAll);
+  const QString chosen = presenter_.ChooseFile(this, FromUtf8(texts::kBrowseTitle), filters);
   if (chosen.isEmpty()) return;
   m_pathBox->setText(chosen);
   OnStart();
@@ -246,11 +245,13 @@ void CVelmoDlg::EndRun() {
   SaveSettings();
 }
 
-void CVelmoDlg::ShowMessage(const std::string& text) { presenter_.ShowMessage(this, Q(texts::kAppTitle), Q(text)); }
+void CVelmoDlg::ShowMessage(const std::string& text) {
+  presenter_.ShowMessage(this, FromUtf8(texts::kAppTitle), FromUtf8(text));
+}
 
 void CVelmoDlg::Beep() { presenter_.Beep(); }
 
-void CVelmoDlg::SetText(int id, const std::string& text) { Widget<QLabel>(controls_, id)->setText(Q(text)); }
+void CVelmoDlg::SetText(int id, const std::string& text) { Widget<QLabel>(controls_, id)->setText(FromUtf8(text)); }
 
 void CVelmoDlg::SetNotice(const std::string& text) { SetText(ids::kNoticeField, text); }
 void CVelmoDlg::SetModuleName(const std::string& text) { SetText(ids::kModuleField, text); }
