@@ -15,8 +15,9 @@
 
 #include "OpenFailure.h"
 #include "PtyPeer.h"
-#include "RQSerialPort.h"
 #include "Recorder.h"
+#include "RQSerialPort.h"
+#include "TempDir.h"
 
 namespace velmo::test {
 namespace {
@@ -172,8 +173,8 @@ TEST(OpenFailureText, NamesTheCauseAndTheRemedy) {
 // also when the device is named by another link.
 TEST(FindPortHolder, FindsTheProcessWithTheDeviceOpen) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("velmo-proc-" + std::to_string(getpid()));
-  fs::remove_all(root);
+  const TempDir temp;
+  const fs::path root = temp.Path();
   const fs::path device = root / "ttyUSB0";
   const fs::path byId = root / "usb-Adapter-if00";
   fs::create_directories(root / "self");
@@ -192,7 +193,6 @@ TEST(FindPortHolder, FindsTheProcessWithTheDeviceOpen) {
   EXPECT_EQ(holder->name, "ModemManager");
   EXPECT_EQ(holder->pid, 812);
   EXPECT_FALSE(FindPortHolder((root / "notes-missing").string(), root.string()).has_value());
-  fs::remove_all(root);
 }
 
 }  // namespace

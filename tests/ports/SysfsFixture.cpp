@@ -1,25 +1,14 @@
 #include "SysfsFixture.h"
 
-#include <stdlib.h>
-
 #include <fstream>
-#include <stdexcept>
 
 namespace velmo::test {
 namespace fs = std::filesystem;
 
 SysfsFixture::SysfsFixture() {
-  std::string pattern = (fs::temp_directory_path() / "velmo-sysfs-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
   fs::create_directories(Sys() / "class" / "tty");
   fs::create_directories(Sys() / "devices");
   fs::create_directories(Dev());
-}
-
-SysfsFixture::~SysfsFixture() {
-  std::error_code ec;
-  fs::remove_all(root_, ec);
 }
 
 void SysfsFixture::Link(const fs::path& at, const fs::path& target) {

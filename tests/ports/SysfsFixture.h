@@ -3,14 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include "TempDir.h"
+
 namespace velmo::test {
 
 class SysfsFixture {
  public:
   SysfsFixture();
-  ~SysfsFixture();
-  SysfsFixture(const SysfsFixture&) = delete;
-  SysfsFixture& operator=(const SysfsFixture&) = delete;
 
   std::filesystem::path Sys() const { return root_ / "sys"; }
   std::filesystem::path Dev() const { return root_ / "dev"; }
@@ -35,7 +34,8 @@ class SysfsFixture {
   void AddTty(const std::string& tty, const std::filesystem::path& ttyDevice, const std::filesystem::path& classDir);
   std::filesystem::path UsbDevice(int busPort, const std::string& product, const std::string& maker);
 
-  std::filesystem::path root_;
+  TempDir temp_;
+  const std::filesystem::path root_ = temp_.Path();
 };
 
 }  // namespace velmo::test

@@ -10,22 +10,18 @@
 #include "MemoryFile.h"
 #include "ModelRig.h"
 #include "SimError.h"
+#include "TempDir.h"
 
 namespace velmo::test {
 namespace {
 
 class MemoryFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("velmo-sim-memory-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::filesystem::path File() const { return dir_ / "scanner.mem"; }
   void WriteRaw(const std::string& bytes) const { std::ofstream(File(), std::ios::binary) << bytes; }
 
-  std::filesystem::path dir_;
+  TempDir temp_;
+  const std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(MemoryFileTest, RoundTripKeepsBothTargets) {

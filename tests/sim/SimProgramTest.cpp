@@ -14,6 +14,7 @@
 
 #include "MemoryFile.h"
 #include "ModelRig.h"
+#include "TempDir.h"
 #include "ToolPort.h"
 
 extern char** environ;
@@ -25,13 +26,8 @@ namespace fs = std::filesystem;
 
 class SimProgram : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("velmo-sim-program-" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     if (pid_ > 0) Stop();
-    fs::remove_all(dir_);
   }
 
   fs::path Link() const { return dir_ / "scanner"; }
@@ -69,7 +65,8 @@ class SimProgram : public testing::Test {
     return WaitForExit();
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path dir_ = temp_.Path();
   pid_t pid_ = -1;
 };
 
