@@ -38,10 +38,7 @@ void TerminalView::ShowMessage(const std::string& text) {
   const bool completed = text == texts::OperationComplete(static_cast<unsigned>(operation_));
   // A halted exchange takes the live line with it: say where the session was
   // when it ended, whether the controls were reset before the message or not.
-  if (!closed_ && run_ && !run_->phase.empty() && !loop_.TimerRunning()) {
-    closed_ = ClosedRun{Shown(), Seconds()};
-    run_.reset();
-  }
+  if (!closed_ && run_ && !run_->phase.empty() && !loop_.TimerRunning()) CloseRun();
   if (closed_ && output_.liveLine) {
     Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
   }
@@ -66,11 +63,12 @@ void TerminalView::SetNotice(const std::string& text) {
 
 void TerminalView::SetModuleName(const std::string& text) {
   progress_.module = text;
-  if (text.empty() && run_) {
-    // The controls were reset: the next run starts afresh.
-    if (!run_->phase.empty()) closed_ = ClosedRun{Shown(), Seconds()};
-    run_.reset();
-  }
+  if (text.empty()) CloseRun();  // the controls were reset: the next run starts afresh
+}
+
+void TerminalView::CloseRun() {
+  if (run_ && !run_->phase.empty()) closed_ = ClosedRun{Shown(), Seconds()};
+  run_.reset();
 }
 
 void TerminalView::SetPhaseText(const std::string& text) {

@@ -70,6 +70,7 @@ class TerminalView final : public SessionView {
   };
 
   void StartRun(std::size_t moduleIndex, std::uint32_t bytesDone);
+  void CloseRun();  // keeps a run that had begun for its closing line, then forgets it
   Progress Shown() const;  // the progress of the current run as displayed
   double Seconds() const;  // since the current run started
   void Emit();
