@@ -84,15 +84,21 @@ constexpr std::string_view kOperationOptions =
     "  --sysfs-root DIR, --dev-root DIR\n"
     "                     look for the default port in another tree (testing)\n";
 
+std::string StatusRow(int status, std::string_view meaning) {
+  std::string number = std::to_string(status);
+  number.resize(5, ' ');
+  return "  " + number + std::string(meaning) + "\n";
+}
+
 std::string StatusTable() {
-  std::string text = "\nExit status:\n  " + std::to_string(kExitCompleted) + "    the operation completed\n";
-  text += "  " + std::to_string(kExitFailure) + "    an unexpected error of the tool\n";
-  text += "  " + std::to_string(kExitUsage) + "    the command line was not understood, or --modules not allowed\n";
+  std::string text = "\nExit status:\n";
   for (const EndingStatus& row : EndingStatuses()) {
-    if (row.status == kExitCompleted) continue;
-    std::string number = std::to_string(row.status);
-    number.resize(5, ' ');
-    text += "  " + number + std::string(row.meaning) + "\n";
+    text += StatusRow(row.status, row.meaning);
+    // The tool's own statuses follow the completion, in the order of their numbers.
+    if (row.status == kExitCompleted) {
+      text += StatusRow(kExitFailure, "an unexpected error of the tool");
+      text += StatusRow(kExitUsage, "the command line was not understood, or --modules not allowed");
+    }
   }
   return text;
 }
