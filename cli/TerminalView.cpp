@@ -54,10 +54,10 @@ void TerminalView::Beep() {
 
 void TerminalView::SetNotice(const std::string& text) {
   if (text == notice_) return;
-  if (!text.empty() && text != texts::kNoticeIdle) closed_.reset();  // a new exchange: the erase, a restart
   notice_ = text;
   // The idle prompt asks for a document and a cable: the command line has both.
   if (text == texts::kNoticeIdle || text.empty()) return;
+  closed_.reset();  // a new exchange: the erase, a restart
   Say(text);
 }
 
