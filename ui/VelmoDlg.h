@@ -50,7 +50,6 @@ class CVelmoDlg final : public QDialog, public SessionView {
   const SessionControl& Control() const { return control_; }
   // Where the link posts; tests post notifications of their own here.
   NotificationRelay& Relay() { return relay_; }
-  const std::filesystem::path& WorkingDirectory() const { return workingDirectory_; }
   std::string PortPath() const;  // what Start opens: the chosen entry, or a typed path
   bool TimerActive() const { return timer_.isActive(); }
   int TimerPeriod() const { return timer_.interval(); }
