@@ -9,14 +9,10 @@ namespace velmo {
 class DialogUnits {
  public:
   explicit DialogUnits(const QFont& font);
-  DialogUnits(int baseX, int baseY) : baseX_(baseX), baseY_(baseY) {}
 
   int X(int units) const;  // units * average character width / 4
   int Y(int units) const;  // units * character height / 8
   QRect Rect(int x, int y, int width, int height) const;
-
-  int BaseX() const { return baseX_; }
-  int BaseY() const { return baseY_; }
 
  private:
   int baseX_;
