@@ -10,6 +10,7 @@ namespace velmo::cli {
 constexpr int kExitCompleted = 0;
 constexpr int kExitFailure = 1;  // an unexpected error of the tool itself
 constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 130;  // as a shell reports a process ended by Ctrl-C
 
 struct EndingStatus {
   Ending ending;

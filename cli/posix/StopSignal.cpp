@@ -11,13 +11,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ExitStatus.h"
+
 namespace velmo::cli {
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM};
 constexpr char kSignalled = 's';
 constexpr char kQuit = 'q';
-constexpr int kForcedExitStatus = 130;  // a second Ctrl-C while the first is handled
 
 // The handler can reach only plain globals.
 // Lock-free atomics are safe to touch from a handler.
@@ -26,7 +27,7 @@ std::atomic<int> gSignals{0};
 
 void OnSignal(int) {
   const int saved = errno;
-  if (gSignals.fetch_add(1) > 0) ::_exit(kForcedExitStatus);
+  if (gSignals.fetch_add(1) > 0) ::_exit(kExitStopped);  // a second Ctrl-C while the first is handled
   [[maybe_unused]] const ssize_t n = ::write(gPipeWrite.load(), &kSignalled, 1);
   errno = saved;
 }
