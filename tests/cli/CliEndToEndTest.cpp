@@ -16,6 +16,7 @@
 #include "CliProcess.h"
 #include "PtyScannerServer.h"
 #include "SampleDocuments.h"
+#include "TempDir.h"
 
 namespace velmo::test {
 namespace {
@@ -34,18 +35,11 @@ std::size_t FramesOf(const ScannerModel& model, Command command) {
 class CliEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-cli-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
     ASSERT_TRUE(samples::WriteAll(dir));
     application = (dir / samples::kApplicationFile).string();
     host = (dir / samples::kHostFile).string();
   }
-  void TearDown() override {
-    server.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
+  void TearDown() override { server.reset(); }
 
   // A scanner that restarts quickly, so that the tests spend their time on the transfer.
   void StartScanner(const std::function<void(ScannerOptions&)>& configure = {}) {
@@ -74,7 +68,8 @@ class CliEndToEndTest : public ::testing::Test {
     return result.value_or(CliResult{});
   }
 
-  std::filesystem::path dir;
+  TempDir temp;
+  const std::filesystem::path dir = temp.Path();
   std::string application, host;
   std::unique_ptr<PtyScannerServer> server;
 };

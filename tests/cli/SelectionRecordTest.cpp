@@ -8,21 +8,17 @@
 #include <fstream>
 
 #include "SelectionRecord.h"
+#include "TempDir.h"
 
 namespace velmo::cli {
 namespace {
 
 class SelectionRecordTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmo-selection-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void Write(const std::string& text) { std::ofstream(dir / SelectionRecord::kFileName, std::ios::binary) << text; }
 
-  std::filesystem::path dir;
+  test::TempDir temp;
+  const std::filesystem::path dir = temp.Path();
 };
 
 TEST_F(SelectionRecordTest, RoundTrip) {

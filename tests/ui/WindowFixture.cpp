@@ -18,9 +18,6 @@ void PrintTo(const Enabling& e, std::ostream* out) {
 }
 
 void WindowFixture::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "velmo-ui-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  dir = pattern;
   previousDir_ = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   WriteFile("README.TXT", "How to upgrade\r\nline two\r\n");
@@ -34,8 +31,6 @@ void WindowFixture::TearDown() {
   modalPoll_.stop();
   window.reset();
   std::filesystem::current_path(previousDir_);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 CVelmoDlg& WindowFixture::Open(PortChoices ports) {

@@ -17,6 +17,7 @@
 #include "ModuleListChooser.h"
 #include "ModuleListDlg.h"
 #include "RecordingPresenter.h"
+#include "TempDir.h"
 #include "VelmoDlg.h"
 
 // Runs the event loop until `condition` holds; fails the test at the deadline.
@@ -65,7 +66,8 @@ class WindowFixture : public ::testing::Test {
   void AnswerModuleList(std::function<void(CModuleListDlg&)> answer);
   int moduleListsAnswered = 0;
 
-  std::filesystem::path dir;
+  TempDir temp;
+  const std::filesystem::path dir = temp.Path();
   RecordingPresenter presenter;
   ModuleListChooser chooser{presenter};
   std::unique_ptr<CVelmoDlg> window;
