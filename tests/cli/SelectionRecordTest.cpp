@@ -2,8 +2,6 @@
 // is no record rather than a wrong choice.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 

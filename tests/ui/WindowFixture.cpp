@@ -1,6 +1,5 @@
 #include "WindowFixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <ostream>
 
