@@ -19,7 +19,7 @@ int RunPorts(const CommandLine& line, const CliStreams& streams) {
     std::fputs("No serial ports found.\n", streams.out);
     return kExitCompleted;
   }
-  const std::optional<PortInfo> preferred = FindDefaultPort(line.sysfsRoot, line.devRoot);
+  const std::optional<PortInfo> preferred = DefaultPortOf(list);
   for (const PortInfo& port : list) {
     const bool isDefault = preferred && preferred->devicePath == port.devicePath;
     std::fprintf(streams.out, "%c %-24s %s%s\n", isDefault ? '*' : ' ', port.devicePath.c_str(),

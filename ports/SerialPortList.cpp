@@ -27,18 +27,24 @@ void ListSerialPorts(std::vector<PortInfo>& list, bool skipBusy, const std::file
   for (PortInfo& port : list) CompletePortNames(port);
 }
 
+std::optional<PortInfo> DefaultPortOf(const std::vector<PortInfo>& list) {
+  // Only USB ports are tried: opening a port may toggle its modem lines.
+  const auto usb = std::ranges::find_if(
+      list, [](const PortInfo& port) { return port.usbDevice && ports::CanOpenPort(port.devicePath); });
+  if (usb == list.end()) return std::nullopt;
+  return *usb;
+}
+
 std::optional<PortInfo> FindDefaultPort(const std::filesystem::path& sysfsRoot,
                                         const std::filesystem::path& devRoot) {
   std::vector<PortInfo> list;
   try {
-    ListSerialPorts(list, true, sysfsRoot, devRoot);
+    ListSerialPorts(list, false, sysfsRoot, devRoot);
   } catch (const PortError&) {
     // Without a list there is no default; the operator names the port.
     return std::nullopt;
   }
-  const auto usb = std::find_if(list.begin(), list.end(), [](const PortInfo& port) { return port.usbDevice; });
-  if (usb == list.end()) return std::nullopt;
-  return *usb;
+  return DefaultPortOf(list);
 }
 
 }  // namespace velmo

@@ -17,6 +17,9 @@ void ListSerialPorts(std::vector<PortInfo>& list, bool skipBusy,
                      const std::filesystem::path& sysfsRoot = "/sys",
                      const std::filesystem::path& devRoot = "/dev");
 
+// The first USB port of `list` that can be opened now; none when there is no such port.
+std::optional<PortInfo> DefaultPortOf(const std::vector<PortInfo>& list);
+
 // The first USB port that can be opened now; none when there is no such
 // port or the walk failed.
 std::optional<PortInfo> FindDefaultPort(const std::filesystem::path& sysfsRoot = "/sys",

@@ -15,10 +15,10 @@ PortChoices DiscoverPortChoices() {
       if (!port.description.empty()) label += "  " + port.description;
       choices.entries.push_back({port.devicePath, label});
     }
+    if (const auto port = DefaultPortOf(ports)) choices.defaultPath = port->devicePath;
   } catch (const PortError&) {
-    // No list: the operator types the port's path.
+    // No list and no default: the operator types the port's path.
   }
-  if (const auto port = FindDefaultPort()) choices.defaultPath = port->devicePath;
   return choices;
 }
 
