@@ -24,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct BenchOptions {
-  std::size_t kib = 1024;      // module of the instant-line comparison
-  std::size_t lineKib = 128;   // module of the comparison at 115200 bit/s
+  std::size_t kib = 1024;     // module of the instant-line comparison
+  std::size_t lineKib = 128;  // module of the comparison at 115200 bit/s
   int idleSeconds = 5;
   std::size_t loadMib = 64;
 };
@@ -135,19 +135,21 @@ bool CompareTransfer(const fs::path& document, std::size_t kib, int lineRate) {
   clientBlocks.roundTrips = client.blockRoundTrips;
 
   const double mib = 1024.0 * 1024.0;
-  for (const auto& [name, figures] : {std::pair<const char*, const BlockFigures*>{"tool:  ", &toolBlocks}, {"client:", &clientBlocks}}) {
-    std::printf("%s %zu block frames, %.0f blocks/s, %.2f MiB/s of block data; cycle median %s, p99 %s; "
-                "round trip median %s, p99 %s\n",
-                name, figures->blocks, figures->PerSecond(), figures->PerSecond() * kBlockSize / mib,
-                Micro(Percentile(figures->cycles, 0.5)).c_str(), Micro(Percentile(figures->cycles, 0.99)).c_str(),
-                Micro(Percentile(figures->roundTrips, 0.5)).c_str(),
-                Micro(Percentile(figures->roundTrips, 0.99)).c_str());
+  for (const auto& [name, figures] :
+       {std::pair<const char*, const BlockFigures*>{"tool:  ", &toolBlocks}, {"client:", &clientBlocks}}) {
+    std::printf(
+        "%s %zu block frames, %.0f blocks/s, %.2f MiB/s of block data; cycle median %s, p99 %s; "
+        "round trip median %s, p99 %s\n",
+        name, figures->blocks, figures->PerSecond(), figures->PerSecond() * kBlockSize / mib,
+        Micro(Percentile(figures->cycles, 0.5)).c_str(), Micro(Percentile(figures->cycles, 0.99)).c_str(),
+        Micro(Percentile(figures->roundTrips, 0.5)).c_str(), Micro(Percentile(figures->roundTrips, 0.99)).c_str());
   }
   const double added = toolBlocks.MeanCycle() - clientBlocks.MeanCycle();
   std::printf("ratio tool/client blocks/s: %.3f; the tool adds %s per block (mean cycle), %s (median cycle)\n",
               toolBlocks.PerSecond() / clientBlocks.PerSecond(), Micro(added).c_str(),
               Micro(Percentile(toolBlocks.cycles, 0.5) - Percentile(clientBlocks.cycles, 0.5)).c_str());
-  std::printf("client's whole replay (from its handshake): %.3f s; %zu frames\n", Seconds(client.elapsed), steps.size());
+  std::printf("client's whole replay (from its handshake): %.3f s; %zu frames\n", Seconds(client.elapsed),
+              steps.size());
   std::printf("tool's processor time: monitor %.3f s (%s per block), loop thread %.3f s\n", tool.monitorCpu,
               Micro(tool.monitorCpu / double(toolBlocks.blocks)).c_str(), tool.loopCpu);
   return true;
@@ -171,10 +173,10 @@ bool MeasureIdle(const fs::path& document, int seconds) {
   std::size_t offers = 0;
   for (const TracedEvent& event : tool.trace) offers += IsHandshake(event);
   std::printf("handshakes offered: %zu; session %s\n", offers, EndingName(tool.ending));
-  std::printf("tool's processor time: loop thread %.4f s, monitor %.4f s: %.3f %% of one core; "
-              "whole process with the simulator %.4f s\n",
-              tool.loopCpu, tool.monitorCpu, 100.0 * (tool.loopCpu + tool.monitorCpu) / Seconds(tool.elapsed),
-              process);
+  std::printf(
+      "tool's processor time: loop thread %.4f s, monitor %.4f s: %.3f %% of one core; "
+      "whole process with the simulator %.4f s\n",
+      tool.loopCpu, tool.monitorCpu, 100.0 * (tool.loopCpu + tool.monitorCpu) / Seconds(tool.elapsed), process);
   return !tool.ending.has_value();
 }
 

@@ -7,9 +7,9 @@
 namespace velmo::bench {
 
 struct LoadPeak {
-  std::string error;               // empty when the document loaded
-  std::uint64_t beforeKiB = 0;     // resident before the load
-  std::uint64_t peakKiB = 0;       // the process's peak after it
+  std::string error;            // empty when the document loaded
+  std::uint64_t beforeKiB = 0;  // resident before the load
+  std::uint64_t peakKiB = 0;    // the process's peak after it
   std::size_t modules = 0;
   double seconds = 0;
 };

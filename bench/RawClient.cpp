@@ -20,12 +20,9 @@ std::size_t ReplyLength(const ReceivedFrame& frame) {
   if (frame.handshake) return kHandshakeReply;
   if (frame.bytes.size() < 3) return 0;
   switch (static_cast<Command>(frame.bytes[2])) {
-    case Command::ReadBlock:
-      return kDataReply;
-    case Command::Control:
-      return 0;  // the unit restarts without a word
-    default:
-      return kShortReply;
+    case Command::ReadBlock: return kDataReply;
+    case Command::Control: return 0;  // the unit restarts without a word
+    default: return kShortReply;
   }
 }
 

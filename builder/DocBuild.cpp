@@ -51,7 +51,8 @@ unsigned long Number(std::string_view text, const std::string& what) {
   if (multiplier != 1) digits.pop_back();
   char* end = nullptr;
   const unsigned long value = std::strtoul(digits.c_str(), &end, 10);
-  if (digits.empty() || *end != '\0' || digits[0] == '-') throw UsageError(what + " is not a number: " + std::string(text));
+  if (digits.empty() || *end != '\0' || digits[0] == '-')
+    throw UsageError(what + " is not a number: " + std::string(text));
   return value * multiplier;
 }
 

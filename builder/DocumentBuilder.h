@@ -14,8 +14,8 @@ namespace velmo {
 
 struct BuilderModule {
   std::uint16_t id = 0;
-  std::string name;                 // at most 99 bytes are stored
-  std::vector<std::uint8_t> data;   // stored as given: sector modules come already encoded
+  std::string name;                // at most 99 bytes are stored
+  std::vector<std::uint8_t> data;  // stored as given: sector modules come already encoded
 };
 
 class DocumentBuilder {

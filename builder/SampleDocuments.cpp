@@ -13,15 +13,15 @@ constexpr char kApplicationVersion[] = "V3.12";
 constexpr char kHostVersion[] = "H2.40";
 
 // Sector positions (plain form) of the fields a unit is identified by.
-constexpr std::size_t kIdentity = 40;          // 8 bytes, not all zero
+constexpr std::size_t kIdentity = 40;  // 8 bytes, not all zero
 constexpr std::size_t kApplicationVersionAt = 90;
 constexpr std::size_t kApplicationDateAt = 110;
-constexpr std::size_t kScannerArea = 137;      // to the end of the sector
-constexpr std::size_t kHostNumber = 0;         // big-endian, 0xFFFF would mean unset
+constexpr std::size_t kScannerArea = 137;  // to the end of the sector
+constexpr std::size_t kHostNumber = 0;     // big-endian, 0xFFFF would mean unset
 constexpr std::size_t kHostVersionAt = 7;
 constexpr std::size_t kHostDateAt = 17;
 constexpr std::size_t kSeriesByte = 59;
-constexpr std::uint8_t kSeries128 = 28;        // version 128
+constexpr std::uint8_t kSeries128 = 28;  // version 128
 
 void Put(Block& block, std::size_t at, std::string_view text) { std::ranges::copy(text, block.begin() + at); }
 

@@ -131,7 +131,7 @@ std::string UsageText(Command command) {
     case Command::Verify:
     case Command::UpgradeVerify: {
       std::string text = "Usage: " + program + std::string(NameOf(command)) + std::string(kOperationUsage) + "\n";
-      text += command == Command::Upgrade   ? "Writes the modules of DOCUMENT into the scanner.\n"
+      text += command == Command::Upgrade  ? "Writes the modules of DOCUMENT into the scanner.\n"
               : command == Command::Verify ? "Reads the modules of DOCUMENT back from the scanner and compares them.\n"
                                            : "Writes the modules of DOCUMENT into the scanner, then reads them back "
                                              "and compares them.\n";
@@ -148,7 +148,8 @@ std::string UsageText(Command command) {
              "default port.\n";
     case Command::Help: break;
   }
-  return "Usage: " + program + "COMMAND [ARGUMENTS]\n\n"
+  return "Usage: " + program +
+         "COMMAND [ARGUMENTS]\n\n"
          "Commands:\n"
          "  upgrade DOCUMENT          write the document's modules into the scanner\n"
          "  verify DOCUMENT           compare the scanner's modules with the document\n"
@@ -184,7 +185,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
       value = arg.substr(equals + 1);
       arg = arg.substr(0, equals);
     }
-    const auto rule = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRule& r) { return r.name == arg; });
+    const auto rule =
+        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRule& r) { return r.name == arg; });
     if (rule == kOptions.end() || !Allowed(*rule, line.command)) {
       parsed.error = "unknown option " + std::string(arg) + " for " + std::string(NameOf(line.command));
       return parsed;
@@ -245,7 +247,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (positional.size() > 1) parsed.error = "help takes at most one command name";
     if (!positional.empty()) line.helpTopic = positional[0];
   } else if (positional.size() != wanted) {
-    parsed.error = wanted == 0 ? std::string(NameOf(line.command)) + " takes no document"
+    parsed.error = wanted == 0          ? std::string(NameOf(line.command)) + " takes no document"
                    : positional.empty() ? std::string(NameOf(line.command)) + " needs a DOCUMENT"
                                         : std::string(NameOf(line.command)) + " takes one DOCUMENT";
   } else if (wanted == 1) {

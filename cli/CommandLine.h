@@ -14,14 +14,14 @@ enum class Command { Help, Upgrade, Verify, UpgradeVerify, Info, Ports };
 
 struct CommandLine {
   Command command = Command::Help;
-  bool help = false;          // --help after a command: that command's usage
-  std::string helpTopic;      // "velmo-cli help TOPIC"
+  bool help = false;      // --help after a command: that command's usage
+  std::string helpTopic;  // "velmo-cli help TOPIC"
   std::string document;
-  std::string port;           // empty: the default port
-  bool quick = false;         // 115200 bit/s instead of 19200
+  std::string port;                   // empty: the default port
+  bool quick = false;                 // 115200 bit/s instead of 19200
   std::optional<ModuleList> modules;  // checked against the document later
-  std::optional<int> callSpeed;   // ms, already clamped to the slider's range
-  std::optional<int> frameSpeed;  // ms, already clamped
+  std::optional<int> callSpeed;       // ms, already clamped to the slider's range
+  std::optional<int> frameSpeed;      // ms, already clamped
   bool trace = false;
   std::string sysfsRoot = "/sys";  // where ports are looked for
   std::string devRoot = "/dev";

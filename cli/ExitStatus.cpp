@@ -25,8 +25,8 @@ constexpr std::array<EndingStatus, 11> kStatuses = {{
 std::span<const EndingStatus> EndingStatuses() { return kStatuses; }
 
 int ExitStatusFor(Ending ending) {
-  const auto row = std::find_if(kStatuses.begin(), kStatuses.end(),
-                                [ending](const EndingStatus& s) { return s.ending == ending; });
+  const auto row =
+      std::find_if(kStatuses.begin(), kStatuses.end(), [ending](const EndingStatus& s) { return s.ending == ending; });
   return row != kStatuses.end() ? row->status : kExitFailure;
 }
 

@@ -12,9 +12,7 @@
 namespace velmo::cli {
 namespace {
 
-std::string KindName(DocumentKind kind) {
-  return kind == DocumentKind::Host ? "host (0x58)" : "application (0x85)";
-}
+std::string KindName(DocumentKind kind) { return kind == DocumentKind::Host ? "host (0x58)" : "application (0x85)"; }
 
 }  // namespace
 
@@ -38,8 +36,8 @@ int RunInfo(const CommandLine& line, const CliStreams& streams) {
   for (const ModuleEntry& module : document->Modules()) {
     // The name column is padded by characters, not bytes, so that wide names line up.
     std::string name = DisplayText(module.name);
-    std::fprintf(out, "%5zu  0x%04X  %s  %6u  0x%08X  0x%08X  %10u\n", index++, module.id,
-                 PadRight(name, 32).c_str(), module.target, module.address, module.offset, module.length);
+    std::fprintf(out, "%5zu  0x%04X  %s  %6u  0x%08X  0x%08X  %10u\n", index++, module.id, PadRight(name, 32).c_str(),
+                 module.target, module.address, module.offset, module.length);
   }
   return kExitCompleted;
 }

@@ -8,9 +8,9 @@
 namespace velmo::cli {
 namespace {
 
-constexpr unsigned kRecordStep = 10;                      // plain output: a record per 10 %
-constexpr std::chrono::milliseconds kSpeedAfter{500};      // shorter spans give a jumpy speed
-constexpr std::string_view kClearLine = "\r\x1b[K";        // back to column 0, erase to the end
+constexpr unsigned kRecordStep = 10;                   // plain output: a record per 10 %
+constexpr std::chrono::milliseconds kSpeedAfter{500};  // shorter spans give a jumpy speed
+constexpr std::string_view kClearLine = "\r\x1b[K";    // back to column 0, erase to the end
 
 }  // namespace
 

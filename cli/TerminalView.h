@@ -59,9 +59,9 @@ class TerminalView final : public SessionView {
     std::size_t index = 0;
     std::uint32_t firstBytes = 0;
     Clock::time_point start;
-    std::string module;                 // display name
-    std::string phase;                  // empty until the first block's phase is known
-    std::optional<unsigned> recorded;   // percent of the last plain record
+    std::string module;                // display name
+    std::string phase;                 // empty until the first block's phase is known
+    std::optional<unsigned> recorded;  // percent of the last plain record
   };
 
   struct ClosedRun {  // the run that the reset of the controls ended, not reported yet
@@ -70,7 +70,7 @@ class TerminalView final : public SessionView {
   };
 
   void StartRun(std::size_t moduleIndex, std::uint32_t bytesDone);
-  void CloseRun();  // keeps a run that had begun for its closing line, then forgets it
+  void CloseRun();         // keeps a run that had begun for its closing line, then forgets it
   Progress Shown() const;  // the progress of the current run as displayed
   double Seconds() const;  // since the current run started
   void Emit();

@@ -16,8 +16,7 @@ namespace {
 // The status field's animation: a right-pointing run while the handshake word
 // is offered, then the right run, a blank and a left-pointing run.
 constexpr std::array<std::string_view, 12> kArrowFrames = {
-    "     ", ">     ", ">>   ", ">>>  ", ">>>> ", ">>>>>",
-    "     ", "    <", "   <<", "  <<<", " <<<<", "<<<<<",
+    "     ", ">     ", ">>   ", ">>>  ", ">>>> ", ">>>>>", "     ", "    <", "   <<", "  <<<", " <<<<", "<<<<<",
 };
 constexpr int kShortArrowCycle = 6;
 constexpr int kLongArrowCycle = 12;
@@ -38,8 +37,8 @@ constexpr std::array<FailedEnding, 3> kFailedEndings = {{
 
 }  // namespace
 
-SessionControl::SessionControl(SessionView& view, SerialLink& link, SessionMachine& machine,
-                               DocumentLoader& loader, SpeedFactors& speeds)
+SessionControl::SessionControl(SessionView& view, SerialLink& link, SessionMachine& machine, DocumentLoader& loader,
+                               SpeedFactors& speeds)
     : view_(view), link_(link), machine_(machine), loader_(loader), speeds_(speeds) {}
 
 int SessionControl::TimerPeriod(int callSpeedFactor) {
@@ -202,9 +201,7 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       view_.ShowMessage(texts::OperationComplete(wParam));
       EndSession(Ending::Completed);
       break;
-    case Note::Failed:
-      OnFailed(wParam);
-      break;
+    case Note::Failed: OnFailed(wParam); break;
     case Note::Phase:
       if (const std::string_view name = texts::PhaseName(wParam); !name.empty()) view_.SetPhaseText(std::string(name));
       break;
@@ -238,16 +235,10 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       OnStart(request);
       break;
     }
-    case Note::Select:
-      OnSelect();
-      break;
+    case Note::Select: OnSelect(); break;
     case Note::WriteError:
-    case Note::ReadError:
-      OnLinkError(note);
-      break;
-    case Note::LinkLost:
-      FailSession(texts::LinkLost(wParam), Ending::Interrupted);
-      break;
+    case Note::ReadError: OnLinkError(note); break;
+    case Note::LinkLost: FailSession(texts::LinkLost(wParam), Ending::Interrupted); break;
     case Note::DocumentUnreadable:
       FailSession(texts::DocumentUnreadable(DisplayText(DocumentPath())), Ending::DocumentUnreadable);
       break;

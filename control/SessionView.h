@@ -20,10 +20,10 @@ enum class ViewControl {
 
 struct ModuleListRequest {
   const std::vector<ModuleEntry>* modules = nullptr;
-  std::string date;     // for display
-  std::string version;  // for display
-  bool freeSelection = false;               // "Verify" or a host document
-  std::vector<std::uint8_t> previous;       // the choice to show checked
+  std::string date;                    // for display
+  std::string version;                 // for display
+  bool freeSelection = false;          // "Verify" or a host document
+  std::vector<std::uint8_t> previous;  // the choice to show checked
 };
 
 // How a session ended, for front ends that report it beyond the message (the terminal's exit status).
@@ -31,13 +31,13 @@ enum class Ending {
   Completed,
   DocumentRefused,
   PortUnavailable,
-  ScannerRefused,   // identification failed
-  WriteError,       // block or closing frame refused, or the port could not be written
-  ReadError,        // read-back refused, or the port could not be read
+  ScannerRefused,  // identification failed
+  WriteError,      // block or closing frame refused, or the port could not be written
+  ReadError,       // read-back refused, or the port could not be read
   DataIncorrect,
-  Interrupted,      // watchdog, or the link was lost
-  Cancelled,        // module list cancelled
-  Stopped,          // Stop pressed
+  Interrupted,  // watchdog, or the link was lost
+  Cancelled,    // module list cancelled
+  Stopped,      // Stop pressed
   DocumentUnreadable,
 };
 

@@ -23,16 +23,16 @@ constexpr std::size_t kCheckWordOffset = 4;  // unsigned 32-bit
 constexpr std::size_t kKindOffset = 8;       // 0x85 application, 0x58 host
 constexpr std::size_t kDateOffset = 9;
 constexpr std::size_t kVersionOffset = 29;
-constexpr std::size_t kTextFieldSize = 20;   // date and version, zero-terminated within
-constexpr std::size_t kCountOffset = 49;     // signed 16-bit
+constexpr std::size_t kTextFieldSize = 20;  // date and version, zero-terminated within
+constexpr std::size_t kCountOffset = 49;    // signed 16-bit
 constexpr std::size_t kHeaderSize = 51;
 
 // One directory entry, by offset within the entry.
 constexpr std::size_t kEntrySize = 106;
-constexpr std::size_t kEntryIdOffset = 0;     // unsigned 16-bit
+constexpr std::size_t kEntryIdOffset = 0;  // unsigned 16-bit
 constexpr std::size_t kEntryNameOffset = 2;
-constexpr std::size_t kNameFieldSize = 100;   // zero-terminated within
-constexpr std::size_t kEntryDataOffset = 102; // unsigned 32-bit file offset of the module's data
+constexpr std::size_t kNameFieldSize = 100;    // zero-terminated within
+constexpr std::size_t kEntryDataOffset = 102;  // unsigned 32-bit file offset of the module's data
 
 constexpr std::size_t DirectoryEnd(std::size_t moduleCount) { return kHeaderSize + kEntrySize * moduleCount; }
 

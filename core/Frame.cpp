@@ -15,8 +15,7 @@ namespace frames {
 namespace {
 
 // The length field counts the whole frame, its own two bytes and the command included.
-Frame Request(Command command, std::initializer_list<std::uint8_t> parameters,
-              std::size_t replyLength = kShortReply) {
+Frame Request(Command command, std::initializer_list<std::uint8_t> parameters, std::size_t replyLength = kShortReply) {
   Frame frame;
   frame.length = 3 + parameters.size();
   frame.bytes[0] = static_cast<std::uint8_t>(frame.length >> 8);

@@ -34,7 +34,7 @@ constexpr std::uint32_t kApplicationSectorAddress = 0x0003FE00;
 constexpr std::uint32_t kHostSectorAddress = 0x0003FF00;
 constexpr std::uint32_t kSwitchAddress = 0x02000000;  // in target 2, before the switch command
 
-constexpr int kNormalBaud = 19200;   // "PowerOn (N)ormalUpdate"
-constexpr int kQuickBaud = 115200;   // "SelectMenu (Q)uickUpdate"
+constexpr int kNormalBaud = 19200;  // "PowerOn (N)ormalUpdate"
+constexpr int kQuickBaud = 115200;  // "SelectMenu (Q)uickUpdate"
 
 }  // namespace velmo

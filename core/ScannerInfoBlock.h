@@ -33,7 +33,7 @@ class ScannerInfoBlock {
   bool SeriesAccepted() const;  // the series byte names a <128> unit
   bool IdentityBlank() const;   // identity bytes all zero and host number unset
   std::uint8_t SeriesByte() const;
-  int VersionNumber() const;    // 100 + series byte, for messages
+  int VersionNumber() const;  // 100 + series byte, for messages
 
   // Puts the scanner's own bytes at the kept positions of an encoded sector
   // frame, then keeps the plain form of the merged frame as the half.

@@ -26,8 +26,8 @@ enum State : int {
 
 // wParam values the front end tells the notifications apart by.
 constexpr std::uint32_t kPhaseWrite = 1, kPhaseReadBack = 2, kPhaseErase = 255;
-constexpr std::uint32_t kUnitRestarts = 9;    // Erased and Restart: the unit goes away
-constexpr std::uint32_t kSelectModules = 2;   // Select
+constexpr std::uint32_t kUnitRestarts = 9;   // Erased and Restart: the unit goes away
+constexpr std::uint32_t kSelectModules = 2;  // Select
 constexpr std::uint32_t kLinkedNow = 0, kLinkedAfterErase = 1;
 
 constexpr std::size_t kDataOffset = 3;  // block data follows the length and command (frame) or the status (reply)
@@ -41,9 +41,7 @@ bool IsHandshakeAnswer(std::span<const std::uint8_t> reply) {
 }
 
 // A data reply counts only when it carries its whole block.
-bool DataAccepted(std::span<const std::uint8_t> reply, bool accepted) {
-  return accepted && reply.size() >= kDataReply;
-}
+bool DataAccepted(std::span<const std::uint8_t> reply, bool accepted) { return accepted && reply.size() >= kDataReply; }
 
 std::span<const std::uint8_t, kBlockSize> ReplyData(std::span<const std::uint8_t> reply) {
   return reply.subspan(kDataOffset).first<kBlockSize>();
@@ -105,7 +103,7 @@ Step SessionMachine::Handshake(std::span<const std::uint8_t> reply) {
     return Send({}, Pause::Call, frames::SelectTarget(kSwitchTarget), kSwitchAddressing);
   }
   if (!IsHandshakeAnswer(reply)) return {};  // the timer offers the word again
-  int next = kModuleStart;  // a run after an erase goes straight to its module
+  int next = kModuleStart;                   // a run after an erase goes straight to its module
   if (phase_ == 0) {
     subStep_ = 1;
     next = kIdentification;
@@ -130,29 +128,22 @@ Step SessionMachine::Switch() {
 Step SessionMachine::Identification(std::span<const std::uint8_t> reply, bool accepted) {
   if (!accepted) return Repeat();
   switch (subStep_) {
-    case 1:
-      subStep_ = 2;
-      return Send({}, Pause::Frame, frames::SetAddress(kHostSectorAddress), kIdentification);
-    case 2:
-      subStep_ = 3;
-      return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
+    case 1: subStep_ = 2; return Send({}, Pause::Frame, frames::SetAddress(kHostSectorAddress), kIdentification);
+    case 2: subStep_ = 3; return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
     case 3:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Host, ReplyData(reply));
       if (!infoBlock_.SeriesAccepted()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
       subStep_ = 4;
       return Send({}, Pause::Frame, frames::SetAddress(kApplicationSectorAddress), kIdentification);
-    case 4:
-      subStep_ = 5;
-      return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
+    case 4: subStep_ = 5; return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
     case 5:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Application, ReplyData(reply));
       if (infoBlock_.IdentityBlank()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
       selectionReply = kSelectionAsk;
       return Send({}, Pause::Frame, frames::SelectTarget(kSectorTarget), kModuleSelection);
-    default:
-      return Repeat();
+    default: return Repeat();
   }
 }
 
@@ -236,9 +227,7 @@ Step SessionMachine::ClosingWriteBack(bool accepted) {
   if (!accepted) return Repeat();
   const Sector sector = SectorOfKind(setup_.documentKind);
   switch (subStep_) {
-    case 1:
-      subStep_ = 2;
-      return Send({}, Pause::Frame, frames::SetAddress(SectorAddress(sector)), kClosingWriteBack);
+    case 1: subStep_ = 2; return Send({}, Pause::Frame, frames::SetAddress(SectorAddress(sector)), kClosingWriteBack);
     case 2: {
       subStep_ = 3;
       const Block data = infoBlock_.RecordDocument(sector, setup_.date, setup_.version);
@@ -251,8 +240,7 @@ Step SessionMachine::ClosingWriteBack(bool accepted) {
         return ModuleStart({});
       }
       return Send({}, Pause::Frame, frames::EndWrite(), kWriteClosed);
-    default:
-      return Repeat();
+    default: return Repeat();
   }
 }
 

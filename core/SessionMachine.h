@@ -23,8 +23,8 @@ struct SessionSetup {
   ModuleDataSource* document = nullptr;               // the open document, read while the exchange runs
   DocumentKind documentKind = DocumentKind::Application;
   Operation operation = Operation::Upgrade;
-  std::array<char, 20> date{};     // raw date field of the document
-  std::array<char, 20> version{};  // raw version field
+  std::array<char, 20> date{};          // raw date field of the document
+  std::array<char, 20> version{};       // raw version field
   std::vector<std::uint8_t> selection;  // module indices, ascending, at most 255
 };
 

@@ -9,18 +9,18 @@ namespace velmo::texts {
 constexpr std::string_view kAppTitle = "ZEF“RQ”SCANNER<128>UPGRATE SPECIAL PROGRAME<V2.7>";
 
 // String table, by id.
-constexpr std::string_view kComUnavailable = "This COM is unavailable, change another COM!";           // 3
-constexpr std::string_view kComWriteError = "COM write error!";                                        // 4
-constexpr std::string_view kComReadError = "COM read error!";                                          // 5
-constexpr std::string_view kComInterrupted = "COM interrupted!";                                       // 6
-constexpr std::string_view kSelectAtLeastOne = "Select at least one module to upgrade!";               // 7
+constexpr std::string_view kComUnavailable = "This COM is unavailable, change another COM!";  // 3
+constexpr std::string_view kComWriteError = "COM write error!";                               // 4
+constexpr std::string_view kComReadError = "COM read error!";                                 // 5
+constexpr std::string_view kComInterrupted = "COM interrupted!";                              // 6
+constexpr std::string_view kSelectAtLeastOne = "Select at least one module to upgrade!";      // 7
 constexpr std::string_view kMemoryNotSufficient =
-    "Memory not sufficient for loading upgrade document list texts!";                                  // 8
-constexpr std::string_view kInputDocument = "Please input operation document!";                       // 9
-constexpr std::string_view kScannerWriteError = "Scanner write error!";                                // 10
-constexpr std::string_view kScannerReadError = "Scanner read error!";                                  // 11
-constexpr std::string_view kScannerDataIncorrect = "Scanner data (program) incorrect!";                // 12
-constexpr std::string_view kNotSeries128 = "This is not <128> serial RQ scanner!";                     // 14
+    "Memory not sufficient for loading upgrade document list texts!";                    // 8
+constexpr std::string_view kInputDocument = "Please input operation document!";          // 9
+constexpr std::string_view kScannerWriteError = "Scanner write error!";                  // 10
+constexpr std::string_view kScannerReadError = "Scanner read error!";                    // 11
+constexpr std::string_view kScannerDataIncorrect = "Scanner data (program) incorrect!";  // 12
+constexpr std::string_view kNotSeries128 = "This is not <128> serial RQ scanner!";       // 14
 
 // Notices.
 constexpr std::string_view kNoticeStartup =
@@ -53,14 +53,16 @@ constexpr std::string_view kBrowseFilterAll = "All FILE(*.*)";
 
 // Names by table index.
 std::string_view OperationName(unsigned operation);  // "Upgrade+Verify", "Upgrade", "Verify"; "" beyond
-std::string_view PhaseName(unsigned phaseCode);      // 1 "Upgrade", 2 "Verify", 3 "Backup", 4 "Restore", 255 "Erasure"; "" otherwise
+std::string_view PhaseName(
+    unsigned phaseCode);  // 1 "Upgrade", 2 "Verify", 3 "Backup", 4 "Restore", 255 "Erasure"; "" otherwise
 
 // Formatted texts.
-std::string UnableToOpen(std::string_view path);           // "Unable to open the document:%s"
-std::string ForeignDocument(std::string_view path);        // "%s It isn't <V2.7> ZEF RQ auto scanner <128> updating program！"
-std::string OtherVersion(int versionNumber);               // string 14 followed by "This is <%3i>version ZEF auto scanner.！"
-std::string OldBoard(int versionNumber);                   // "This is <%3i>version RQ main board. ..."
-std::string OperationComplete(unsigned operation);         // e.g. "Upgradeoperation complete!"
-std::string Percent(unsigned percent);                     // "%03i%"
+std::string UnableToOpen(std::string_view path);  // "Unable to open the document:%s"
+std::string ForeignDocument(
+    std::string_view path);                   // "%s It isn't <V2.7> ZEF RQ auto scanner <128> updating program！"
+std::string OtherVersion(int versionNumber);  // string 14 followed by "This is <%3i>version ZEF auto scanner.！"
+std::string OldBoard(int versionNumber);      // "This is <%3i>version RQ main board. ..."
+std::string OperationComplete(unsigned operation);  // e.g. "Upgradeoperation complete!"
+std::string Percent(unsigned percent);              // "%03i%"
 
 }  // namespace velmo::texts

@@ -34,7 +34,7 @@ constexpr std::uint32_t kFirstBankId = 1024;            // ids from here name a 
 constexpr std::uint32_t kBankSize = 0x200000;           // one 2 MiB bank of target 2
 constexpr std::uint32_t kSlotsPerBank = 16;             // application modules below id 1024
 constexpr std::uint32_t kSlotSize = 0x8000;
-constexpr std::uint32_t kSlotBase = 0x180000;           // the slots fill the bank's upper part
+constexpr std::uint32_t kSlotBase = 0x180000;  // the slots fill the bank's upper part
 // Host documents place modules by directory position: program, application
 // sector, host sector, then three more areas; later positions fall back to 0.
 constexpr std::uint32_t kHostAddresses[] = {0x0, 0x3FE00, 0x3FF00, 0x40000, 0x48000, 0x79000};
@@ -55,9 +55,7 @@ constexpr AddressRow kAddressRule[] = {
        return (id / kSlotsPerBank) * kBankSize + (id % kSlotsPerBank) * kSlotSize + kSlotBase;
      }},
     {[](std::uint32_t, DocumentKind kind) { return kind == DocumentKind::Host; }, 1,
-     [](std::uint32_t, std::size_t index) {
-       return index < std::size(kHostAddresses) ? kHostAddresses[index] : 0u;
-     }},
+     [](std::uint32_t, std::size_t index) { return index < std::size(kHostAddresses) ? kHostAddresses[index] : 0u; }},
 };
 
 void Place(ModuleEntry& entry, DocumentKind kind, std::size_t index) {
@@ -80,9 +78,7 @@ LoadResult CannotOpen(const std::string& path) {
   return Refusal(LoadStatus::CannotOpen, texts::UnableToOpen(path), false);
 }
 
-LoadResult Foreign(const std::string& path) {
-  return Refusal(LoadStatus::Foreign, texts::ForeignDocument(path), true);
-}
+LoadResult Foreign(const std::string& path) { return Refusal(LoadStatus::Foreign, texts::ForeignDocument(path), true); }
 
 LoadResult Damaged(const std::string& path, const std::string& detail) {
   return Refusal(LoadStatus::Damaged, path + " is damaged: " + detail + ".", true);
@@ -121,8 +117,8 @@ std::string TextOf(const std::array<char, fmt::kTextFieldSize>& field) {
 
 std::string ShortHeader(std::size_t bytes) {
   if (bytes == 0) return "the file is empty";
-  return "the file ends after " + std::to_string(bytes) + " bytes, inside the " +
-         std::to_string(fmt::kHeaderSize) + "-byte header";
+  return "the file ends after " + std::to_string(bytes) + " bytes, inside the " + std::to_string(fmt::kHeaderSize) +
+         "-byte header";
 }
 
 }  // namespace
@@ -142,8 +138,7 @@ LoadResult UpgradeDocument::Open(const std::string& path, std::unique_ptr<Upgrad
   return Open(file, path, document);
 }
 
-LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path,
-                                 std::unique_ptr<UpgradeDocument>& document) {
+LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::unique_ptr<UpgradeDocument>& document) {
   document.reset();
   std::unique_ptr<UpgradeDocument> doc(new UpgradeDocument);
   doc->file_ = file;  // closed with `doc` on every refusal
@@ -192,12 +187,12 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path,
   const std::size_t moduleCount = static_cast<std::size_t>(count);
   const std::size_t directoryEnd = fmt::DirectoryEnd(moduleCount);
   if (fileSize < directoryEnd) {
-    return Damaged(path, "the module directory runs past the end of the file (needs " +
-                             std::to_string(directoryEnd) + " bytes, the file has " + std::to_string(fileSize) + ")");
+    return Damaged(path, "the module directory runs past the end of the file (needs " + std::to_string(directoryEnd) +
+                             " bytes, the file has " + std::to_string(fileSize) + ")");
   }
   if (fileSize > fmt::kMaxDocumentSize) {
-    return Damaged(path, "the file has " + std::to_string(fileSize) +
-                             " bytes, more than 32-bit module offsets can reach");
+    return Damaged(path,
+                   "the file has " + std::to_string(fileSize) + " bytes, more than 32-bit module offsets can reach");
   }
 
   std::vector<std::uint8_t> directory;
@@ -233,9 +228,9 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path,
                                std::to_string(directoryEnd) + ")");
     }
     if (module.offset >= fileSize) {
-      return Damaged(path, where + (module.offset == fileSize ? ", the end of the file, so it holds no data"
-                                                              : ", but the file has only " +
-                                                                    std::to_string(fileSize) + " bytes"));
+      return Damaged(
+          path, where + (module.offset == fileSize ? ", the end of the file, so it holds no data"
+                                                   : ", but the file has only " + std::to_string(fileSize) + " bytes"));
     }
     if (j > 0 && module.offset <= doc->modules_[j - 1].offset) {
       return Damaged(path, where + ", not after module " + std::to_string(j) + " at offset " +

@@ -41,7 +41,7 @@ class UpgradeDocument final : public ModuleDataSource {
   DocumentKind Kind() const { return kind_; }
   const std::array<char, 20>& DateField() const { return date_; }
   const std::array<char, 20>& VersionField() const { return version_; }
-  std::string Date() const;     // raw bytes up to the terminator
+  std::string Date() const;  // raw bytes up to the terminator
   std::string Version() const;
   const std::vector<ModuleEntry>& Modules() const { return modules_; }
   const std::string& Path() const { return path_; }

@@ -50,7 +50,8 @@ void DebugLog(const char* format, ...) {
   va_end(arguments);
   if (length < 0) return;
   std::lock_guard guard(log.lock);
-  if (log.sink) log.sink(std::string_view(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1)));
+  if (log.sink)
+    log.sink(std::string_view(line, std::min<std::size_t>(static_cast<std::size_t>(length), sizeof line - 1)));
 }
 
 }  // namespace velmo

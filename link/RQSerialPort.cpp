@@ -16,8 +16,7 @@ namespace velmo {
 // beyond that mark the reply over-long: they and everything after them are read
 // and dropped, and nothing is handled until the next send purges the line.
 
-RQSerialPort::RQSerialPort(SessionMachine& machine, const SpeedFactors& speeds, NotificationSink sink,
-                           TraceSink trace)
+RQSerialPort::RQSerialPort(SessionMachine& machine, const SpeedFactors& speeds, NotificationSink sink, TraceSink trace)
     : machine_(machine), speeds_(speeds), sink_(std::move(sink)), trace_(std::move(trace)) {}
 
 RQSerialPort::~RQSerialPort() {

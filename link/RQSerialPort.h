@@ -72,8 +72,8 @@ class RQSerialPort final : public SerialLink {
   std::size_t received_ = 0;     // reply bytes read since that send
   bool overLong_ = false;        // more bytes came than the reply holds: ignore input until the next send
   bool linkLost_ = false;
-  bool watchInput_ = true;     // false after a failed read, until the next send
-  bool wakePending_ = false;   // a wake-up consumed inside a pause or a write, not yet served
+  bool watchInput_ = true;    // false after a failed read, until the next send
+  bool wakePending_ = false;  // a wake-up consumed inside a pause or a write, not yet served
   std::array<std::uint8_t, 2 * kMaxFrame> replyBuffer_{};
   std::array<std::uint8_t, kMaxFrame> discardBuffer_{};
 };

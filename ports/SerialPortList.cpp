@@ -35,8 +35,7 @@ std::optional<PortInfo> DefaultPortOf(const std::vector<PortInfo>& list) {
   return *usb;
 }
 
-std::optional<PortInfo> FindDefaultPort(const std::filesystem::path& sysfsRoot,
-                                        const std::filesystem::path& devRoot) {
+std::optional<PortInfo> FindDefaultPort(const std::filesystem::path& sysfsRoot, const std::filesystem::path& devRoot) {
   std::vector<PortInfo> list;
   try {
     ListSerialPorts(list, false, sysfsRoot, devRoot);

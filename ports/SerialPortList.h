@@ -13,8 +13,7 @@ namespace velmo {
 // numbers compared as numbers). With `skipBusy`, ports that cannot be opened
 // for reading and writing right now are left out. The roots exist for tests;
 // other systems ignore them. Raises PortError when the walk itself fails.
-void ListSerialPorts(std::vector<PortInfo>& list, bool skipBusy,
-                     const std::filesystem::path& sysfsRoot = "/sys",
+void ListSerialPorts(std::vector<PortInfo>& list, bool skipBusy, const std::filesystem::path& sysfsRoot = "/sys",
                      const std::filesystem::path& devRoot = "/dev");
 
 // The first USB port of `list` that can be opened now; none when there is no such port.

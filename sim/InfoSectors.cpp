@@ -9,9 +9,9 @@ namespace {
 
 // Sector offsets of the fields the unit identifies itself with. The version and
 // date texts are placed by the tool's own record operation, so both sides agree.
-constexpr std::size_t kIdentityOffset = 40;     // application sector, 8 bytes
-constexpr std::size_t kHostNumberOffset = 0;    // host sector, big-endian
-constexpr std::size_t kSeriesOffset = 59;       // host sector
+constexpr std::size_t kIdentityOffset = 40;   // application sector, 8 bytes
+constexpr std::size_t kHostNumberOffset = 0;  // host sector, big-endian
+constexpr std::size_t kSeriesOffset = 59;     // host sector
 
 }  // namespace
 
@@ -36,7 +36,8 @@ InfoSectors::Encoded InfoSectors::Build(const ScannerIdentity& identity) {
   host[kSeriesOffset] = identity.series;
 
   Encoded encoded;
-  encoded.application = block.RecordDocument(Sector::Application, identity.applicationDate, identity.applicationVersion);
+  encoded.application =
+      block.RecordDocument(Sector::Application, identity.applicationDate, identity.applicationVersion);
   encoded.host = block.RecordDocument(Sector::Host, identity.hostDate, identity.hostVersion);
   return encoded;
 }

@@ -32,8 +32,8 @@ TargetMemories MemoryFile::Load(const std::filesystem::path& path) {
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw SimError(Named(path, "read failed"));
   if (bytes.size() < kMagic.size() || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
-    throw SimError(Named(path, "not a memory file of the simulator (its first bytes are not \"" +
-                                   std::string(kMagic) + "\")"));
+    throw SimError(
+        Named(path, "not a memory file of the simulator (its first bytes are not \"" + std::string(kMagic) + "\")"));
   }
   if ((bytes.size() - kMagic.size()) % kRecord != 0) throw SimError(Named(path, "truncated: it ends inside a page"));
 

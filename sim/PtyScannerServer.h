@@ -27,8 +27,8 @@ struct ServerHooks {
   // All run on the server thread without its lock held; they may call the
   // accessors of the server but not Stop().
   std::function<void(const ReceivedFrame&)> onFrame;  // every frame and handshake word received
-  std::function<void()> onSessionEnded;                // a session that changed a memory has ended
-  std::function<void()> onStopped;                     // the server stopped by itself: hang-up fault or failure
+  std::function<void()> onSessionEnded;               // a session that changed a memory has ended
+  std::function<void()> onStopped;                    // the server stopped by itself: hang-up fault or failure
   // A long-running unit forgets each frame once the hooks have seen it, so
   // its memory does not grow with every upgrade; tests keep the whole log.
   bool keepFrameLog = true;

@@ -12,8 +12,9 @@ SimTime ReplySchedule::Queue(const std::vector<std::uint8_t>& reply, SimTime rea
     if (first > 0) start += piecePause_;
     // The bytes reach the other end when the last of them has crossed the line.
     const SimTime end = start + rate_.Transfer(length);
-    events_.push_back({end, {reply.begin() + static_cast<std::ptrdiff_t>(first),
-                             reply.begin() + static_cast<std::ptrdiff_t>(first + length)}});
+    events_.push_back({end,
+                       {reply.begin() + static_cast<std::ptrdiff_t>(first),
+                        reply.begin() + static_cast<std::ptrdiff_t>(first + length)}});
     start = end;
   }
   lineFree_ = std::max(lineFree_, start);

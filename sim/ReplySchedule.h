@@ -14,9 +14,9 @@
 namespace velmo {
 
 struct LineEvent {
-  SimTime at;                        // send no sooner than this
-  std::vector<std::uint8_t> bytes;   // empty for a hang-up
-  bool hangUp = false;               // close the line for good
+  SimTime at;                       // send no sooner than this
+  std::vector<std::uint8_t> bytes;  // empty for a hang-up
+  bool hangUp = false;              // close the line for good
 };
 
 class ReplySchedule {

@@ -21,9 +21,9 @@
 namespace velmo {
 
 struct ReceivedFrame {
-  SimTime at;                       // when its last byte arrived
+  SimTime at;  // when its last byte arrived
   std::vector<std::uint8_t> bytes;
-  bool handshake = false;           // the handshake word rather than a request frame
+  bool handshake = false;  // the handshake word rather than a request frame
 };
 
 enum class UnitState { AwaitingHandshake, Serving, Restarting, Silent, HungUp };

@@ -40,9 +40,7 @@ unsigned Count(std::string_view text) {
   return static_cast<unsigned>(Number(text, std::numeric_limits<unsigned>::max()));
 }
 std::uint8_t Byte(std::string_view text) { return static_cast<std::uint8_t>(Number(text, 0xFF)); }
-milliseconds Millis(std::string_view text) {
-  return milliseconds(Number(text, 24ULL * 3600 * 1000));
-}
+milliseconds Millis(std::string_view text) { return milliseconds(Number(text, 24ULL * 3600 * 1000)); }
 
 // "a:b:c" into its fields; `min` to `max` of them.
 std::vector<std::string_view> Fields(std::string_view text, std::size_t min, std::size_t max) {
@@ -98,7 +96,8 @@ const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
       {"--link", "PATH", "keep a symbolic link to the device at PATH (removed at exit)",
        [](SimSettings& s, std::string_view v) { s.link = std::string(v); }},
-      {"--memory", "FILE", "load the memories from FILE if it exists; save them there after each session that changed them and at exit",
+      {"--memory", "FILE",
+       "load the memories from FILE if it exists; save them there after each session that changed them and at exit",
        [](SimSettings& s, std::string_view v) { s.memoryFile = std::string(v); }},
       {"--trace", "", "print each frame received to stderr", [](SimSettings& s, std::string_view) { s.trace = true; }},
       {"--line-rate", "BPS", "take as long as BPS bit/s would for every byte (10 bits each); 0 answers at once",
@@ -108,7 +107,9 @@ const std::vector<Option>& Options() {
       {"--identity", "HEX", "the 8 identity bytes as 16 hex digits (all zero with host number 0xFFFF: blank)",
        [](SimSettings& s, std::string_view v) { s.scanner.identity.identity = Identity(v); }},
       {"--host-number", "N", "host number (default 0x0102; 0xFFFF: unset)",
-       [](SimSettings& s, std::string_view v) { s.scanner.identity.hostNumber = static_cast<std::uint16_t>(Number(v, 0xFFFF)); }},
+       [](SimSettings& s, std::string_view v) {
+         s.scanner.identity.hostNumber = static_cast<std::uint16_t>(Number(v, 0xFFFF));
+       }},
       {"--app-version", "TEXT", "application version text (10 bytes)",
        [](SimSettings& s, std::string_view v) { s.scanner.identity.applicationVersion = v; }},
       {"--app-date", "TEXT", "application date text (11 bytes)",
@@ -126,9 +127,11 @@ const std::vector<Option>& Options() {
       {"--frame-timeout", "MS", "drop a frame left incomplete this long (default 1000)",
        [](SimSettings& s, std::string_view v) { s.scanner.frameTimeout = Millis(v); }},
       {"--refuse", "CMD:N[:COUNT[:STATUS]]",
-       "refuse the Nth frame of CMD (name or code) and COUNT-1 more (COUNT 0: all from the Nth), status STATUS (default 0); repeatable",
+       "refuse the Nth frame of CMD (name or code) and COUNT-1 more (COUNT 0: all from the Nth), status STATUS "
+       "(default 0); repeatable",
        [](SimSettings& s, std::string_view v) { s.scanner.faults.refuse.push_back(Refusal(v)); }},
-      {"--corrupt-read", "N[:POS[:MASK]]", "flip bits MASK (default 0x01) of data byte POS (default 0) of the Nth ReadBlock reply; repeatable",
+      {"--corrupt-read", "N[:POS[:MASK]]",
+       "flip bits MASK (default 0x01) of data byte POS (default 0) of the Nth ReadBlock reply; repeatable",
        [](SimSettings& s, std::string_view v) { s.scanner.faults.corruptRead.push_back(Corruption(v)); }},
       {"--handshake-answer", "TEXT", "answer the handshake with TEXT instead of \"OK\"",
        [](SimSettings& s, std::string_view v) { s.scanner.faults.handshakeAnswer = std::string(v); }},
@@ -197,8 +200,10 @@ std::string SimCommandLine::Help() {
   for (const Option& option : Options()) {
     std::string left = "  " + std::string(option.name);
     if (!option.argument.empty()) left += " " + std::string(option.argument);
-    if (left.size() < 32) left.resize(32, ' ');
-    else left += "\n" + std::string(32, ' ');
+    if (left.size() < 32)
+      left.resize(32, ' ');
+    else
+      left += "\n" + std::string(32, ' ');
     text += left + std::string(option.help) + "\n";
   }
   return text;

@@ -9,7 +9,8 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Writes program modules into a <128> series scanner."));
   const QCommandLineOption help = parser.addHelpOption();
-  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial port to preset."), QStringLiteral("PATH"));
+  const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial port to preset."),
+                                QStringLiteral("PATH"));
   const QCommandLineOption document(QStringLiteral("document"), QStringLiteral("Upgrade document to preset."),
                                     QStringLiteral("PATH"));
   const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Press Start once the window is up."));

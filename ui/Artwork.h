@@ -9,8 +9,8 @@ namespace velmo {
 
 class Artwork {
  public:
-  static QIcon Icon();                   // 16 and 32 pixel images
-  static QPixmap Picture(QSize size);   // a hand-held scanner on its cable
+  static QIcon Icon();                 // 16 and 32 pixel images
+  static QPixmap Picture(QSize size);  // a hand-held scanner on its cable
 };
 
 }  // namespace velmo

@@ -19,7 +19,7 @@ namespace velmo {
 namespace {
 
 constexpr char kTemplateRect[] = "templateRect";  // the label's rectangle before fitting
-constexpr int kOneLineUnits = 10;                  // labels up to this height hold one line
+constexpr int kOneLineUnits = 10;                 // labels up to this height hold one line
 
 QString WithoutMnemonics(QString text) {
   // "&&" shows one ampersand, a single "&" underlines the next letter.
@@ -41,10 +41,8 @@ QLabel* MakeLabel(const ControlTemplate& control, const QRect& rect, QWidget* pa
 
 QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget* parent) {
   switch (control.kind) {
-    case ControlKind::GroupBox:
-      return new QGroupBox(FromUtf8(control.text), parent);
-    case ControlKind::LineEdit:
-      return new QLineEdit(parent);
+    case ControlKind::GroupBox: return new QGroupBox(FromUtf8(control.text), parent);
+    case ControlKind::LineEdit: return new QLineEdit(parent);
     case ControlKind::TextBox: {
       auto* box = new QPlainTextEdit(parent);
       box->setReadOnly(true);
@@ -60,8 +58,7 @@ QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget*
       return button;
     }
     case ControlKind::Label:
-    case ControlKind::CenteredLabel:
-      return MakeLabel(control, rect, parent);
+    case ControlKind::CenteredLabel: return MakeLabel(control, rect, parent);
     case ControlKind::ComboBox: {
       auto* combo = new QComboBox(parent);
       combo->setEditable(true);
@@ -85,8 +82,7 @@ QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget*
       picture->setPixmap(Artwork::Picture(rect.size()));
       return picture;
     }
-    case ControlKind::RadioButton:
-      return new QRadioButton(FromUtf8(control.text), parent);
+    case ControlKind::RadioButton: return new QRadioButton(FromUtf8(control.text), parent);
   }
   return nullptr;
 }
@@ -143,7 +139,8 @@ BuiltControls DialogBuilder::Build(QDialog& dialog, const DialogTemplate& dialog
   for (std::size_t i = 0; i < built.inOrder.size(); ++i) {
     QWidget* widget = built.inOrder[i];
     if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->text().contains(QLatin1Char('&'))) {
-      const auto next = std::find_if(built.inOrder.begin() + static_cast<std::ptrdiff_t>(i) + 1, built.inOrder.end(), TakesFocus);
+      const auto next =
+          std::find_if(built.inOrder.begin() + static_cast<std::ptrdiff_t>(i) + 1, built.inOrder.end(), TakesFocus);
       if (next != built.inOrder.end()) label->setBuddy(*next);
     }
     if (!TakesFocus(widget)) continue;

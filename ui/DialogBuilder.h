@@ -14,9 +14,9 @@ class QLabel;
 namespace velmo {
 
 struct BuiltControls {
-  std::vector<QWidget*> inOrder;   // template order
-  std::map<int, QWidget*> byId;    // the addressed controls
-  QWidget* Item(int id) const;     // null for an unknown id
+  std::vector<QWidget*> inOrder;  // template order
+  std::map<int, QWidget*> byId;   // the addressed controls
+  QWidget* Item(int id) const;    // null for an unknown id
 };
 
 class DialogBuilder {

@@ -8,14 +8,14 @@ namespace velmo {
 
 enum class ControlKind {
   GroupBox,
-  LineEdit,       // single line, border, scrolls horizontally
-  TextBox,        // multi-line, read-only, vertical scroll bar
+  LineEdit,  // single line, border, scrolls horizontally
+  TextBox,   // multi-line, read-only, vertical scroll bar
   PushButton,
   DefaultButton,
-  Label,          // left aligned; one line high labels never wrap
+  Label,  // left aligned; one line high labels never wrap
   CenteredLabel,
-  ComboBox,       // drop-down with an edit part; the height is that of the open list
-  ScrollBar,      // horizontal
+  ComboBox,   // drop-down with an edit part; the height is that of the open list
+  ScrollBar,  // horizontal
   ProgressBar,
   Picture,
   RadioButton,

@@ -12,7 +12,8 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 int Scale(int units, int base, int divisor) {
   // Rounded to the nearest pixel, halves away from zero.
   const long long product = static_cast<long long>(units) * base * 2;
-  const long long rounded = product >= 0 ? (product + divisor) / (2 * divisor) : -((-product + divisor) / (2 * divisor));
+  const long long rounded =
+      product >= 0 ? (product + divisor) / (2 * divisor) : -((-product + divisor) / (2 * divisor));
   return static_cast<int>(rounded);
 }
 

@@ -107,17 +107,13 @@ std::string ConfigurationText(const char* step, int error) {
 std::string DescribeOpenFailure(int error, const std::string& path) {
   switch (error) {
     case EBUSY:
-    case EWOULDBLOCK:
-      return BusyText(FindPortHolder(path));
+    case EWOULDBLOCK: return BusyText(FindPortHolder(path));
     case ENOENT:
     case ENODEV:
-    case ENXIO:
-      return "No such device: " + path;
+    case ENXIO: return "No such device: " + path;
     case EACCES:
-    case EPERM:
-      return PermissionText(DeviceGroup(path));
-    default:
-      return path + ": " + SystemText(error);
+    case EPERM: return PermissionText(DeviceGroup(path));
+    default: return path + ": " + SystemText(error);
   }
 }
 

@@ -53,9 +53,9 @@ struct PtyScannerServer::Impl {
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
-  ScannerModel model;         // guarded by mutex
-  std::string failure;        // guarded by mutex
-  bool running = false;       // guarded by mutex: the serving thread is at work
+  ScannerModel model;    // guarded by mutex
+  std::string failure;   // guarded by mutex
+  bool running = false;  // guarded by mutex: the serving thread is at work
 
   ServerHooks hooks;
   PseudoTerminal pty;

@@ -24,11 +24,10 @@ using namespace std::chrono_literals;
 constexpr auto kRunTimeout = 60s;
 
 std::size_t FramesOf(const ScannerModel& model, Command command) {
-  return static_cast<std::size_t>(std::count_if(model.Received().begin(), model.Received().end(),
-                                                [command](const ReceivedFrame& frame) {
-                                                  return !frame.handshake && frame.bytes.size() > 2 &&
-                                                         frame.bytes[2] == static_cast<std::uint8_t>(command);
-                                                }));
+  return static_cast<std::size_t>(
+      std::count_if(model.Received().begin(), model.Received().end(), [command](const ReceivedFrame& frame) {
+        return !frame.handshake && frame.bytes.size() > 2 && frame.bytes[2] == static_cast<std::uint8_t>(command);
+      }));
 }
 
 class CliEndToEndTest : public ::testing::Test {
@@ -53,8 +52,8 @@ class CliEndToEndTest : public ::testing::Test {
   // The command with the simulator's port and the quickest pacing.
   std::vector<std::string> Operation(const std::string& command, const std::string& document,
                                      std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {command, document, "--port", server->DevicePath(), "--frame-speed", "0",
-                                     "--call-speed", "150"};
+    std::vector<std::string> args = {command,         document, "--port",       server->DevicePath(),
+                                     "--frame-speed", "0",      "--call-speed", "150"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -108,12 +107,21 @@ TEST_F(CliEndToEndTest, EveryFailureHasItsExitStatus) {
   const FailureCase cases[] = {
       {"scanner refused", [](ScannerOptions& o) { o.identity.series = 25; }, "upgrade", 5,
        "This is not <128> serial RQ scanner!This is <125>version ZEF auto scanner.！"},
-      {"write refused", [](ScannerOptions& o) { o.faults.refuse.push_back({Command::WriteBlock, 3}); }, "upgrade", 6,
-       "Scanner write error!"},
-      {"read refused", [](ScannerOptions& o) { o.faults.refuse.push_back({Command::ReadBlock, 4}); }, "upgrade-verify", 7,
-       "Scanner read error!"},
-      {"data incorrect", [](ScannerOptions& o) { o.faults.corruptRead.push_back({6, 5, 0x10}); }, "upgrade-verify", 8,
-       "Scanner data (program) incorrect!"},
+      {"write refused",
+       [](ScannerOptions& o) {
+         o.faults.refuse.push_back({Command::WriteBlock, 3});
+       },
+       "upgrade", 6, "Scanner write error!"},
+      {"read refused",
+       [](ScannerOptions& o) {
+         o.faults.refuse.push_back({Command::ReadBlock, 4});
+       },
+       "upgrade-verify", 7, "Scanner read error!"},
+      {"data incorrect",
+       [](ScannerOptions& o) {
+         o.faults.corruptRead.push_back({6, 5, 0x10});
+       },
+       "upgrade-verify", 8, "Scanner data (program) incorrect!"},
       {"scanner silent", [](ScannerOptions& o) { o.faults.silentAfterFrames = 12; }, "upgrade", 9, "COM interrupted!"},
       {"line hung up", [](ScannerOptions& o) { o.faults.hangUpAfterFrames = 12; }, "upgrade", 9, "COM interrupted!"},
   };
@@ -142,9 +150,13 @@ TEST_F(CliEndToEndTest, RefusalsBeforeTheScannerIsTouched) {
   const Case cases[] = {
       {"missing document", Operation("upgrade", (dir / "NONE.BIN").string()), 3, "Unable to open the document:"},
       {"damaged document", Operation("upgrade", (dir / "DAMAGED.BIN").string()), 3, ""},
-      {"no such port", {"upgrade", application, "--port", (dir / "ttyNONE").string()}, 4,
+      {"no such port",
+       {"upgrade", application, "--port", (dir / "ttyNONE").string()},
+       4,
        "This COM is unavailable, change another COM!"},
-      {"no default port", {"upgrade", application, "--sysfs-root", noPorts.string(), "--dev-root", dir.string()}, 4,
+      {"no default port",
+       {"upgrade", application, "--sysfs-root", noPorts.string(), "--dev-root", dir.string()},
+       4,
        "No serial port given and no free USB serial port found"},
       {"modules of an application upgrade", Operation("upgrade-verify", application, {"--modules", "1"}), 2,
        "--modules: the modules can be chosen only for verify or a host document"},
@@ -201,8 +213,8 @@ TEST_F(CliEndToEndTest, CtrlCInTheMiddleOfATransferStopsCleanly) {
   StartScanner();
   CliProcess process(VELMO_CLI_PROGRAM, Operation("upgrade", application), dir);
   ASSERT_TRUE(process.Started());
-  ASSERT_TRUE(server->WaitFor([](const ScannerModel& model) { return FramesOf(model, Command::WriteBlock) >= 5; },
-                              30s));
+  ASSERT_TRUE(
+      server->WaitFor([](const ScannerModel& model) { return FramesOf(model, Command::WriteBlock) >= 5; }, 30s));
   process.Signal(SIGINT);
   const auto result = process.Wait(kRunTimeout);
   ASSERT_TRUE(result) << "velmo-cli did not end after Ctrl-C";

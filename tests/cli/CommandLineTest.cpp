@@ -45,8 +45,11 @@ TEST(CommandLineTest, SpeedOptionsKeepTheSliderRanges) {
     std::string_view option, value;
     int expected;
   };
-  const Case cases[] = {{"--call-speed", "10", 150}, {"--call-speed", "1000", 300}, {"--frame-speed", "-5", 0},
-                        {"--frame-speed", "999", 200}, {"--frame-speed", "77", 77}};
+  const Case cases[] = {{"--call-speed", "10", 150},
+                        {"--call-speed", "1000", 300},
+                        {"--frame-speed", "-5", 0},
+                        {"--frame-speed", "999", 200},
+                        {"--frame-speed", "77", 77}};
   for (const Case& c : cases) {
     const auto parsed = Parse({"upgrade", "D", c.option, c.value});
     ASSERT_TRUE(parsed.Ok()) << c.option << " " << c.value;
@@ -104,7 +107,10 @@ TEST(ModuleListTest, IndicesAndRanges) {
     std::vector<unsigned> indices;
   };
   const Case cases[] = {
-      {"0", {0}},           {"0,2,5", {0, 2, 5}}, {"1-3", {1, 2, 3}}, {" 5 , 1-2 ", {1, 2, 5}},
+      {"0", {0}},
+      {"0,2,5", {0, 2, 5}},
+      {"1-3", {1, 2, 3}},
+      {" 5 , 1-2 ", {1, 2, 5}},
       {"3,1,3,2-3", {1, 2, 3}},  // sorted and each once, as the session takes them
   };
   for (const Case& c : cases) {

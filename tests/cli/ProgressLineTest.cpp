@@ -25,8 +25,7 @@ Progress Sample(std::string module) {
 
 TEST(ProgressLineTest, ShowsEveryFigure) {
   const std::string line = ProgressLine(Sample("Main program"), 200);
-  EXPECT_EQ(line,
-            "Upgrade  Main program  042% [########            ] 12.0 KiB/29.0 KiB  1.0 KiB/s  0:17 left  >>>");
+  EXPECT_EQ(line, "Upgrade  Main program  042% [########            ] 12.0 KiB/29.0 KiB  1.0 KiB/s  0:17 left  >>>");
   EXPECT_EQ(ProgressRecord(Sample("Main program")), "Upgrade  Main program  042%  12.0 KiB/29.0 KiB");
   EXPECT_EQ(DoneRecord(Sample("Main program"), 75), "Upgrade  Main program  done  29.0 KiB in 1:15");
 }

@@ -30,8 +30,9 @@ TEST_F(SelectionRecordTest, RoundTrip) {
 }
 
 TEST_F(SelectionRecordTest, WhatIsNotARecord) {
-  for (const char* text : {"", "path=A.BIN\n", "path=A.BIN\nmodules=\n", "path=\nmodules=1\n", "path=A.BIN\nmodules=x\n",
-                           "path=A.BIN\nmodules=255\n", "modules=1\npath=A.BIN\n", "path=A.BIN\nmodules=all\n"}) {
+  for (const char* text :
+       {"", "path=A.BIN\n", "path=A.BIN\nmodules=\n", "path=\nmodules=1\n", "path=A.BIN\nmodules=x\n",
+        "path=A.BIN\nmodules=255\n", "modules=1\npath=A.BIN\n", "path=A.BIN\nmodules=all\n"}) {
     Write(text);
     EXPECT_FALSE(SelectionRecord::Load(dir)) << text;
   }

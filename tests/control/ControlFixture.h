@@ -24,7 +24,8 @@ namespace velmo::test {
 class ControlFixture : public ::testing::Test {
  protected:
   // A document with modules of the given lengths (ids 0, 1, 2 ...).
-  std::string WriteDocument(const std::string& name, DocumentKind kind, std::vector<std::size_t> lengths = {1000, 300}) {
+  std::string WriteDocument(const std::string& name, DocumentKind kind,
+                            std::vector<std::size_t> lengths = {1000, 300}) {
     DocumentBuilder builder;
     builder.SetKind(kind).SetDate("2024-05-01").SetVersion("V3.10");
     for (std::size_t i = 0; i < lengths.size(); ++i) {

@@ -50,7 +50,7 @@ TEST(PercentDone, IsCutWideAndBounded) {
       {50'000'000, 100'000'000, 50},  // done × 100 exceeds 32 bits
       {0xFFFFFFFF, 0xFFFFFFFF, 100},
       {1, 3, 33},
-      {2000, 1000, 100},              // never beyond a full bar
+      {2000, 1000, 100},  // never beyond a full bar
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SessionControl::PercentDone(c.done, c.length), c.percent) << c.done << "/" << c.length;
@@ -63,8 +63,8 @@ TEST_F(SessionNotifications, PhaseNamesAndUnknownCodes) {
     std::uint32_t code;
     std::string shown;  // after the notification
   };
-  const Case cases[] = {{1, "Upgrade"}, {0, "Upgrade"},   {2, "Verify"},   {3, "Backup"},
-                        {4, "Restore"}, {5, "Restore"},   {255, "Erasure"}, {256, "Erasure"}};
+  const Case cases[] = {{1, "Upgrade"}, {0, "Upgrade"}, {2, "Verify"},    {3, "Backup"},
+                        {4, "Restore"}, {5, "Restore"}, {255, "Erasure"}, {256, "Erasure"}};
   for (const Case& c : cases) {
     Post(Note::Phase, c.code);
     EXPECT_EQ(view.phase, c.shown) << c.code;
@@ -82,9 +82,8 @@ TEST_F(SessionNotifications, LinkedNotice) {
 }
 
 TEST_F(SessionNotifications, DoneStopsThenNamesTheOperation) {
-  const std::pair<std::uint32_t, std::string> cases[] = {{0, "Upgrade+Verifyoperation complete!"},
-                                                         {1, "Upgradeoperation complete!"},
-                                                         {2, "Verifyoperation complete!"}};
+  const std::pair<std::uint32_t, std::string> cases[] = {
+      {0, "Upgrade+Verifyoperation complete!"}, {1, "Upgradeoperation complete!"}, {2, "Verifyoperation complete!"}};
   for (const auto& [operation, text] : cases) {
     SCOPED_TRACE(text);
     StartSession();
@@ -131,8 +130,7 @@ TEST_F(SessionNotifications, VersionNoticeFromTheInformationBlock) {
     std::string text;
   };
   const Case cases[] = {
-      {"series 25",
-       [](ScannerInfoBlock& block) { block.Half(Sector::Host)[315 - 256] = 25; },
+      {"series 25", [](ScannerInfoBlock& block) { block.Half(Sector::Host)[315 - 256] = 25; },
        "This is not <128> serial RQ scanner!This is <125>version ZEF auto scanner.！"},
       {"series 0", [](ScannerInfoBlock& block) { block.Half(Sector::Host)[315 - 256] = 0; },
        "This is not <128> serial RQ scanner!This is <100>version ZEF auto scanner.！"},
@@ -204,8 +202,8 @@ TEST_F(SessionNotifications, NotificationsOfAHaltedSessionAreIgnored) {
   const std::uint64_t stopped = control.CurrentSession();
   control.OnStop();
   ClearRecords();
-  for (Note note : {Note::Erased, Note::Restart, Note::Progress, Note::Done, Note::Failed, Note::Select,
-                    Note::LinkLost}) {
+  for (Note note :
+       {Note::Erased, Note::Restart, Note::Progress, Note::Done, Note::Failed, Note::Select, Note::LinkLost}) {
     control.OnNotification({stopped, {note, 0, 0}});
   }
   EXPECT_TRUE(log.empty());

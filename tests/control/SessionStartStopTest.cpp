@@ -89,7 +89,8 @@ TEST_F(SessionStartStop, RefusedPortKeepsTheLoaderSettingsUntilTheNextStart) {
   const Case cases[] = {
       {"", {true, {}}, std::string(texts::kComUnavailable)},
       {"/dev/ttyGONE", {false, {}}, std::string(texts::kComUnavailable)},
-      {"/dev/ttyGONE", {false, "No such file or directory"},
+      {"/dev/ttyGONE",
+       {false, "No such file or directory"},
        "This COM is unavailable, change another COM!\nNo such file or directory"},
   };
   for (const Case& c : cases) {
@@ -145,7 +146,8 @@ TEST_F(SessionStartStop, TimerPeriodIsTheCallSpeedFactorNeverShortEnoughToTripTh
     int factor;
     int period;
   };
-  const Case cases[] = {{180, 180}, {150, 150}, {500, 500}, {15, 150}, {0, 150}, {-5, 150}, {INT_MIN, 150}, {INT_MAX, 60000}};
+  const Case cases[] = {{180, 180}, {150, 150}, {500, 500},     {15, 150},
+                        {0, 150},   {-5, 150},  {INT_MIN, 150}, {INT_MAX, 60000}};
   const std::string document = WriteDocument("doc.bin", DocumentKind::Host);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);
@@ -197,7 +199,7 @@ TEST_F(SessionStartStop, CompleteReplyStartsTheWatchdogCountAgain) {
 }
 
 const char* const kArrowFrames[] = {"     ", ">     ", ">>   ", ">>>  ", ">>>> ", ">>>>>",
-                                    "     ", "    <", "   <<", "  <<<", " <<<<", "<<<<<"};
+                                    "     ", "    <",  "   <<", "  <<<", " <<<<", "<<<<<"};
 
 std::vector<std::string> Frames(std::initializer_list<int> steps) {
   std::vector<std::string> frames;

@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "the module directory runs past the end of the file (needs 27081 bytes, the file has 399)."},
         DamageCase{"DirectoryCut", [](Bytes& d) { d.resize(200); },
                    "the module directory runs past the end of the file (needs 369 bytes, the file has 200)."},
-        DamageCase{"DateUnterminated", [](Bytes& d) { test::FillField(d, 9, 20, 'A'); },
-                   "the date field has no terminating zero within its 20 bytes (it reads \"" + Letters('A', 20) +
-                       "\")."},
-        DamageCase{"VersionUnterminated", [](Bytes& d) { test::FillField(d, 29, 20, 'a'); },
-                   "the version field has no terminating zero within its 20 bytes (it reads \"" +
-                       Letters('a', 20) + "\")."},
+        DamageCase{
+            "DateUnterminated", [](Bytes& d) { test::FillField(d, 9, 20, 'A'); },
+            "the date field has no terminating zero within its 20 bytes (it reads \"" + Letters('A', 20) + "\")."},
+        DamageCase{
+            "VersionUnterminated", [](Bytes& d) { test::FillField(d, 29, 20, 'a'); },
+            "the version field has no terminating zero within its 20 bytes (it reads \"" + Letters('a', 20) + "\")."},
         DamageCase{"DateUnterminatedInGb18030",
                    [](Bytes& d) {
                      for (std::size_t i = 9; i < 29; i += 2) test::PutPlain(d, i, {0xD6, 0xD0});

@@ -19,21 +19,23 @@ class Utf8Validity : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8Validity, Strict) { EXPECT_EQ(IsValidUtf8(GetParam().bytes), GetParam().valid); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Utf8Validity,
-    testing::Values(Utf8Case{"Empty", "", true}, Utf8Case{"Ascii", "MAIN PROGRAM", true},
-                    Utf8Case{"TwoThreeAndFourBytes", "ö中\xF0\x9F\x98\x80", true},
-                    Utf8Case{"HighestCodePoint", "\xF4\x8F\xBF\xBF", true},
-                    Utf8Case{"AboveHighestCodePoint", "\xF4\x90\x80\x80", false},
-                    Utf8Case{"OverlongTwoBytes", "\xC0\xAF", false},
-                    Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", false},
-                    Utf8Case{"OverlongFourBytes", "\xF0\x80\x80\xAF", false},
-                    Utf8Case{"Surrogate", "\xED\xA0\x80", false},
-                    Utf8Case{"LoneContinuation", "a\x80", false},
-                    Utf8Case{"CutCharacter", "a\xE4\xB8", false},
-                    Utf8Case{"LeadWithoutContinuation", "\xE4" "a", false},
-                    Utf8Case{"ByteFF", "\xFF", false}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity,
+                         testing::Values(Utf8Case{"Empty", "", true}, Utf8Case{"Ascii", "MAIN PROGRAM", true},
+                                         Utf8Case{"TwoThreeAndFourBytes", "ö中\xF0\x9F\x98\x80", true},
+                                         Utf8Case{"HighestCodePoint", "\xF4\x8F\xBF\xBF", true},
+                                         Utf8Case{"AboveHighestCodePoint", "\xF4\x90\x80\x80", false},
+                                         Utf8Case{"OverlongTwoBytes", "\xC0\xAF", false},
+                                         Utf8Case{"OverlongThreeBytes", "\xE0\x80\xAF", false},
+                                         Utf8Case{"OverlongFourBytes", "\xF0\x80\x80\xAF", false},
+                                         Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                                         Utf8Case{"LoneContinuation", "a\x80", false},
+                                         Utf8Case{"CutCharacter", "a\xE4\xB8", false},
+                                         Utf8Case{"LeadWithoutContinuation",
+                                                  "\xE4"
+                                                  "a",
+                                                  false},
+                                         Utf8Case{"ByteFF", "\xFF", false}),
+                         [](const auto& info) { return info.param.name; });
 
 struct DecodeCase {
   const char* name;
@@ -56,23 +58,27 @@ constexpr auto MayBeCut = TextEnd::MayBeCut;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DisplayDecoding,
-    testing::Values(
-        DecodeCase{"Empty", "", Complete, ""},
-        DecodeCase{"Ascii", "V3.12", Complete, "V3.12"},
-        DecodeCase{"Utf8KeptAsItIs", "发动机 ö", Complete, "发动机 ö"},
-        DecodeCase{"Gb18030TwoByte", "\xD6\xD0\xCE\xC4", Complete, "中文"},
-        DecodeCase{"Gb18030FourByte", "\x81\x30\x81\x30", Complete, "\xC2\x80"},
-        DecodeCase{"Gb18030MixedWithAscii", "V1.0 \xB7\xA2\xB6\xAF\xBB\xFA", Complete, "V1.0 发动机"},
-        // Bytes that happen to look like broken UTF-8 are a GB18030 text.
-        DecodeCase{"OverlongIsGb18030", "\xC0\xAF", Complete, "蜡"},
-        DecodeCase{"ByteWithoutMeaningIsReplaced", "A\xFF" "B", Complete, "A" + kReplacement + "B"},
-        DecodeCase{"LoneGbLeadAtTheEndIsReplaced", "\xD6\xD0\xCE", Complete, "中" + kReplacement},
-        // A text cut at a byte limit loses only its split last character.
-        DecodeCase{"CutUtf8TailDropped", "ab\xE4\xB8", MayBeCut, "ab"},
-        DecodeCase{"CutGb18030TailDropped", "\xD6\xD0\xCE", MayBeCut, "中"},
-        DecodeCase{"CutGb18030FourByteTailDropped", "\xD6\xD0\x81\x30\x81", MayBeCut, "中"},
-        DecodeCase{"UncutUtf8TailIsGb18030", "ab\xE4\xB8", Complete, "ab涓"},
-        DecodeCase{"CutDoesNotHideAnEarlierFault", "\xFF" "a\xD6", MayBeCut, kReplacement + "a"}),
+    testing::Values(DecodeCase{"Empty", "", Complete, ""}, DecodeCase{"Ascii", "V3.12", Complete, "V3.12"},
+                    DecodeCase{"Utf8KeptAsItIs", "发动机 ö", Complete, "发动机 ö"},
+                    DecodeCase{"Gb18030TwoByte", "\xD6\xD0\xCE\xC4", Complete, "中文"},
+                    DecodeCase{"Gb18030FourByte", "\x81\x30\x81\x30", Complete, "\xC2\x80"},
+                    DecodeCase{"Gb18030MixedWithAscii", "V1.0 \xB7\xA2\xB6\xAF\xBB\xFA", Complete, "V1.0 发动机"},
+                    // Bytes that happen to look like broken UTF-8 are a GB18030 text.
+                    DecodeCase{"OverlongIsGb18030", "\xC0\xAF", Complete, "蜡"},
+                    DecodeCase{"ByteWithoutMeaningIsReplaced",
+                               "A\xFF"
+                               "B",
+                               Complete, "A" + kReplacement + "B"},
+                    DecodeCase{"LoneGbLeadAtTheEndIsReplaced", "\xD6\xD0\xCE", Complete, "中" + kReplacement},
+                    // A text cut at a byte limit loses only its split last character.
+                    DecodeCase{"CutUtf8TailDropped", "ab\xE4\xB8", MayBeCut, "ab"},
+                    DecodeCase{"CutGb18030TailDropped", "\xD6\xD0\xCE", MayBeCut, "中"},
+                    DecodeCase{"CutGb18030FourByteTailDropped", "\xD6\xD0\x81\x30\x81", MayBeCut, "中"},
+                    DecodeCase{"UncutUtf8TailIsGb18030", "ab\xE4\xB8", Complete, "ab涓"},
+                    DecodeCase{"CutDoesNotHideAnEarlierFault",
+                               "\xFF"
+                               "a\xD6",
+                               MayBeCut, kReplacement + "a"}),
     [](const auto& info) { return info.param.name; });
 
 // Whatever a document's name field holds, the window gets valid UTF-8.

@@ -98,8 +98,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {{255, 1, 0x72300, 300}, {17, 2, 0x388000, 256}, {1025, 2, 0x200000, 1}, {0, 2, 0x180000, 4097}}},
         RoundTripCase{"Host",
                       DocumentKind::Host,
-                      {{1, 1, 0x0, 512}, {2, 1, 0x3FE00, 256}, {3, 1, 0x3FF00, 256}, {4, 1, 0x40000, 10},
-                       {5, 1, 0x48000, 10}, {6, 1, 0x79000, 10}, {7, 1, 0x0, 10}, {255, 1, 0x72300, 10}}}),
+                      {{1, 1, 0x0, 512},
+                       {2, 1, 0x3FE00, 256},
+                       {3, 1, 0x3FF00, 256},
+                       {4, 1, 0x40000, 10},
+                       {5, 1, 0x48000, 10},
+                       {6, 1, 0x79000, 10},
+                       {7, 1, 0x0, 10},
+                       {255, 1, 0x72300, 10}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(DocumentBuilderTest, TextsLongerThanTheirFieldsAreCutAndStillTerminated) {
@@ -164,7 +170,8 @@ TEST_F(SampleDocuments, HostSampleLoadsWithASeries128Unit) {
 // The tool the technician uses writes the same documents as the library.
 TEST_F(DocumentBuilderTest, ToolWritesADocumentThatLoads) {
   const std::filesystem::path sector = dir.Path() / "sector.bin";
-  std::ofstream(sector, std::ios::binary).write(reinterpret_cast<const char*>(samples::HostSector().data()), kBlockSize);
+  std::ofstream(sector, std::ios::binary)
+      .write(reinterpret_cast<const char*>(samples::HostSector().data()), kBlockSize);
   const std::filesystem::path out = dir.Path() / "NEW.BIN";
   const std::string command = std::string("\"") + VELMO_DOCBUILD + "\" --kind host --date 2024.06.01 --version H9" +
                               " --module '1:HOST PROGRAM:gen:1K' --module '2:APP SECTOR:gen=7:256'" +

@@ -118,8 +118,8 @@ class Merge : public testing::TestWithParam<MergeCase> {};
 TEST_P(Merge, KeptPositionsCarryTheScannersValues) {
   const MergeCase& c = GetParam();
   const Block scanner = PatternBlock(10), document = PatternBlock(20);
-  ScannerInfoBlock block = c.sector == Sector::Application ? WithSectors(scanner, Block{})
-                                                           : WithSectors(Block{}, scanner);
+  ScannerInfoBlock block =
+      c.sector == Sector::Application ? WithSectors(scanner, Block{}) : WithSectors(Block{}, scanner);
   Block frame = Encoded(document);
   block.MergeIntoFrame(c.sector, frame);
 

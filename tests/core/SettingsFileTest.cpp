@@ -40,28 +40,27 @@ const std::string k99(99, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadSettings,
-    testing::Values(
-        SettingsCase{"AsWritten", "Call speed factor:250\r\nFrame speed factor:30\r\n", 250, 30},
-        SettingsCase{"Empty", "", 180, 20},
-        SettingsCase{"SpaceAfterColon", "Call speed factor: 250\nF:\t 40\n", 250, 40},
-        SettingsCase{"NumberEndsAtNonDigit", "C:7a\nF:12.9\n", 7, 12},
-        SettingsCase{"FirstLineWithoutColon", "Call speed factor 250\nFrame:40\n", 180, 40},
-        SettingsCase{"SecondLineWithoutColon", "C:200\nFrame 40\n", 200, 20},
-        SettingsCase{"SecondLineMissing", "C:500", 500, 20},
-        SettingsCase{"NotClamped", "C:500\nF:-7\n", 500, -7},
-        SettingsCase{"EndsRightAfterColon", "C:\r\nF:\r\n", 0, 0},
-        SettingsCase{"NoDigits", "C:abc\nF:+\n", 0, 0},
-        SettingsCase{"Signs", "C:+160\nF:-0\n", 160, 0},
-        SettingsCase{"OnlyTheFirstColonCounts", "a:b:300\nF:1:2\n", 0, 1},
-        SettingsCase{"TextBeforeColonIgnored", "Frame speed factor:190\nCall speed factor:15\n", 190, 15},
-        SettingsCase{"Saturates", "C:99999999999\nF:-99999999999\n", INT_MAX, INT_MIN},
-        SettingsCase{"LoneCarriageReturnDoesNotEndALine", "C:5\rF:6\n", 5, 20},
-        SettingsCase{"ZeroByteEndsTheLine", std::string("C\0:5\nF:6\n", 9), 180, 6},
-        SettingsCase{"LongFirstLineWithoutColon", k99 + ":77\nF:1\n", 180, 77},
-        SettingsCase{"LongFirstLineRemainderIsTheSecond", "C:1" + std::string(96, 'x') + ":55\nF:1\n", 1, 55},
-        // The 99 characters fill the line; its line feed alone is read as the second line.
-        SettingsCase{"Exactly99CharactersLeaveTheLineFeedAsSecondLine", "C:2" + std::string(96, 'x') + "\nF:3\n", 2,
-                     20}),
+    testing::Values(SettingsCase{"AsWritten", "Call speed factor:250\r\nFrame speed factor:30\r\n", 250, 30},
+                    SettingsCase{"Empty", "", 180, 20},
+                    SettingsCase{"SpaceAfterColon", "Call speed factor: 250\nF:\t 40\n", 250, 40},
+                    SettingsCase{"NumberEndsAtNonDigit", "C:7a\nF:12.9\n", 7, 12},
+                    SettingsCase{"FirstLineWithoutColon", "Call speed factor 250\nFrame:40\n", 180, 40},
+                    SettingsCase{"SecondLineWithoutColon", "C:200\nFrame 40\n", 200, 20},
+                    SettingsCase{"SecondLineMissing", "C:500", 500, 20},
+                    SettingsCase{"NotClamped", "C:500\nF:-7\n", 500, -7},
+                    SettingsCase{"EndsRightAfterColon", "C:\r\nF:\r\n", 0, 0},
+                    SettingsCase{"NoDigits", "C:abc\nF:+\n", 0, 0}, SettingsCase{"Signs", "C:+160\nF:-0\n", 160, 0},
+                    SettingsCase{"OnlyTheFirstColonCounts", "a:b:300\nF:1:2\n", 0, 1},
+                    SettingsCase{"TextBeforeColonIgnored", "Frame speed factor:190\nCall speed factor:15\n", 190, 15},
+                    SettingsCase{"Saturates", "C:99999999999\nF:-99999999999\n", INT_MAX, INT_MIN},
+                    SettingsCase{"LoneCarriageReturnDoesNotEndALine", "C:5\rF:6\n", 5, 20},
+                    SettingsCase{"ZeroByteEndsTheLine", std::string("C\0:5\nF:6\n", 9), 180, 6},
+                    SettingsCase{"LongFirstLineWithoutColon", k99 + ":77\nF:1\n", 180, 77},
+                    SettingsCase{"LongFirstLineRemainderIsTheSecond", "C:1" + std::string(96, 'x') + ":55\nF:1\n", 1,
+                                 55},
+                    // The 99 characters fill the line; its line feed alone is read as the second line.
+                    SettingsCase{"Exactly99CharactersLeaveTheLineFeedAsSecondLine",
+                                 "C:2" + std::string(96, 'x') + "\nF:3\n", 2, 20}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SettingsFile, MissingFileGivesTheDefaults) {
@@ -102,9 +101,7 @@ class Instructions : public testing::Test {
   test::TempDir dir;
 };
 
-TEST_F(Instructions, MissingFileIsNotFound) {
-  EXPECT_FALSE(SettingsFile::ReadInstructions(dir.Path()).found);
-}
+TEST_F(Instructions, MissingFileIsNotFound) { EXPECT_FALSE(SettingsFile::ReadInstructions(dir.Path()).found); }
 
 TEST_F(Instructions, FolderOfThatNameIsNotFound) {
   std::filesystem::create_directory(dir.Path() / "README.TXT");
@@ -123,9 +120,7 @@ TEST_F(Instructions, EmptyFileIsFoundAndEmpty) {
   EXPECT_EQ(i.text, "");
 }
 
-TEST_F(Instructions, Gb18030IsDecoded) {
-  EXPECT_EQ(Read("\xD6\xD0\xCE\xC4 README").text, "中文 README");
-}
+TEST_F(Instructions, Gb18030IsDecoded) { EXPECT_EQ(Read("\xD6\xD0\xCE\xC4 README").text, "中文 README"); }
 
 TEST_F(Instructions, OnlyTheFirst10000Bytes) {
   EXPECT_EQ(Read(std::string(10000, 'a') + "b").text, std::string(10000, 'a'));
@@ -148,14 +143,13 @@ TEST_P(CutInstructions, LastCharacterSplitByTheLimit) {
   EXPECT_EQ(Read(head + GetParam().tail).text, head + GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CutInstructions,
-    testing::Values(CutCase{"Utf8ThreeByteAfterOne", "\xE4\xB8\xAD", ""},       // 中 cut after 2 bytes
-                    CutCase{"Utf8AfterAsciiByte", "b\xE4\xB8\xAD", "b"},        // cut after 1 byte
-                    CutCase{"Utf8FitsExactly", "\xC3\xB6", "ö"},               // nothing cut
-                    CutCase{"Gb18030CutInsideCharacter", "\xD6\xD0\xCE\xC4", "中"},
-                    CutCase{"Gb18030FourByteCut", "\xD6\xD0\x81\x30\x81\x30", "中"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, CutInstructions,
+                         testing::Values(CutCase{"Utf8ThreeByteAfterOne", "\xE4\xB8\xAD", ""},  // 中 cut after 2 bytes
+                                         CutCase{"Utf8AfterAsciiByte", "b\xE4\xB8\xAD", "b"},   // cut after 1 byte
+                                         CutCase{"Utf8FitsExactly", "\xC3\xB6", "ö"},           // nothing cut
+                                         CutCase{"Gb18030CutInsideCharacter", "\xD6\xD0\xCE\xC4", "中"},
+                                         CutCase{"Gb18030FourByteCut", "\xD6\xD0\x81\x30\x81\x30", "中"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace velmo

@@ -36,8 +36,9 @@ inline void PutLe16(std::vector<std::uint8_t>& doc, std::size_t at, std::uint16_
 }
 
 inline void PutLe32(std::vector<std::uint8_t>& doc, std::size_t at, std::uint32_t v) {
-  PutPlain(doc, at, {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                     static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+  PutPlain(doc, at,
+           {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)});
 }
 
 inline void PutCount(std::vector<std::uint8_t>& doc, int count) {

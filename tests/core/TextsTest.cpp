@@ -6,10 +6,8 @@ namespace velmo {
 namespace {
 
 TEST(Texts, OtherVersionFollowsTheSeriesText) {
-  EXPECT_EQ(texts::OtherVersion(125),
-            "This is not <128> serial RQ scanner!This is <125>version ZEF auto scanner.！");
-  EXPECT_EQ(texts::OtherVersion(355),
-            "This is not <128> serial RQ scanner!This is <355>version ZEF auto scanner.！");
+  EXPECT_EQ(texts::OtherVersion(125), "This is not <128> serial RQ scanner!This is <125>version ZEF auto scanner.！");
+  EXPECT_EQ(texts::OtherVersion(355), "This is not <128> serial RQ scanner!This is <355>version ZEF auto scanner.！");
 }
 
 TEST(Texts, PercentHasThreeDigits) {

@@ -53,19 +53,21 @@ constexpr auto Host = DocumentKind::Host;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AddressRule,
-    testing::Values(
-        AddressCase{"MainProgramInApplication", App, {255}, {{1, 0x72300}}},
-        AddressCase{"MainProgramInHostAtAnyPosition", Host, {1, 255}, {{1, 0x0}, {1, 0x72300}}},
-        AddressCase{"FirstBank", App, {1024}, {{2, 0x0}}},
-        AddressCase{"SecondBank", App, {1025}, {{2, 0x200000}}},
-        AddressCase{"BankIdInHostDocument", Host, {1025}, {{2, 0x200000}}},
-        AddressCase{"BankAddressWrapsTo32Bits", App, {65535}, {{2, 0x7FE00000}}},
-        AddressCase{"ApplicationSlot17", App, {17}, {{2, 0x388000}}},
-        AddressCase{"ApplicationSlot0", App, {0}, {{2, 0x180000}}},
-        AddressCase{"ApplicationLastSlot", App, {1023}, {{2, 0x7FF8000}}},
-        AddressCase{"HostByPosition", Host, {1, 2, 3, 4, 5, 6, 7},
-                    {{1, 0x0}, {1, 0x3FE00}, {1, 0x3FF00}, {1, 0x40000}, {1, 0x48000}, {1, 0x79000}, {1, 0x0}}},
-        AddressCase{"HostPositionNotId", Host, {900, 17, 3}, {{1, 0x0}, {1, 0x3FE00}, {1, 0x3FF00}}}),
+    testing::Values(AddressCase{"MainProgramInApplication", App, {255}, {{1, 0x72300}}},
+                    AddressCase{"MainProgramInHostAtAnyPosition", Host, {1, 255}, {{1, 0x0}, {1, 0x72300}}},
+                    AddressCase{"FirstBank", App, {1024}, {{2, 0x0}}},
+                    AddressCase{"SecondBank", App, {1025}, {{2, 0x200000}}},
+                    AddressCase{"BankIdInHostDocument", Host, {1025}, {{2, 0x200000}}},
+                    AddressCase{"BankAddressWrapsTo32Bits", App, {65535}, {{2, 0x7FE00000}}},
+                    AddressCase{"ApplicationSlot17", App, {17}, {{2, 0x388000}}},
+                    AddressCase{"ApplicationSlot0", App, {0}, {{2, 0x180000}}},
+                    AddressCase{"ApplicationLastSlot", App, {1023}, {{2, 0x7FF8000}}},
+                    AddressCase{
+                        "HostByPosition",
+                        Host,
+                        {1, 2, 3, 4, 5, 6, 7},
+                        {{1, 0x0}, {1, 0x3FE00}, {1, 0x3FF00}, {1, 0x40000}, {1, 0x48000}, {1, 0x79000}, {1, 0x0}}},
+                    AddressCase{"HostPositionNotId", Host, {900, 17, 3}, {{1, 0x0}, {1, 0x3FE00}, {1, 0x3FF00}}}),
     [](const auto& info) { return info.param.name; });
 
 class UpgradeDocumentTest : public testing::Test {
@@ -143,18 +145,23 @@ TEST_P(ForeignDocument, RefusedWithTheBeepAndTheItIsntText) {
   EXPECT_EQ(doc, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ForeignDocument,
-    testing::Values(
-        ForeignCase{"WrongCheckWord", [](auto& d) { test::PutLe32(d, 4, 0x08040289); }},
-        ForeignCase{"Series127WithItsOwnCheckWord",
-                    [](auto& d) { test::PutLe32(d, 0, 127), test::PutLe32(d, 4, docformat::CheckWord(127)); }},
-        ForeignCase{"SeriesFarOutOfRange",
-                    [](auto& d) { test::PutLe32(d, 0, 0x80000000), test::PutLe32(d, 4, docformat::CheckWord(0x80000000)); }},
-        ForeignCase{"UnknownKind", [](auto& d) { test::PutPlain(d, 8, {0x86}); }},
-        ForeignCase{"CountZero", [](auto& d) { test::PutCount(d, 0); }},
-        ForeignCase{"PlainTextFile", [](auto& d) { d.assign(d.size(), 'T'); }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ForeignDocument,
+                         testing::Values(ForeignCase{"WrongCheckWord",
+                                                     [](auto& d) { test::PutLe32(d, 4, 0x08040289); }},
+                                         ForeignCase{"Series127WithItsOwnCheckWord",
+                                                     [](auto& d) {
+                                                       test::PutLe32(d, 0, 127),
+                                                           test::PutLe32(d, 4, docformat::CheckWord(127));
+                                                     }},
+                                         ForeignCase{"SeriesFarOutOfRange",
+                                                     [](auto& d) {
+                                                       test::PutLe32(d, 0, 0x80000000),
+                                                           test::PutLe32(d, 4, docformat::CheckWord(0x80000000));
+                                                     }},
+                                         ForeignCase{"UnknownKind", [](auto& d) { test::PutPlain(d, 8, {0x86}); }},
+                                         ForeignCase{"CountZero", [](auto& d) { test::PutCount(d, 0); }},
+                                         ForeignCase{"PlainTextFile", [](auto& d) { d.assign(d.size(), 'T'); }}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(UpgradeDocumentTest, MissingFileOrFolderCannotBeOpened) {
   for (const std::string& p : {(dir.Path() / "NONE.BIN").string(), dir.Path().string()}) {

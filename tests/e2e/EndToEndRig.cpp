@@ -54,9 +54,9 @@ std::vector<std::uint8_t> SentFrames::Last() const {
 bool SentFrames::WaitFor(const Frame& frame, std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
   return added_.wait_for(lock, timeout, [&] {
-    return static_cast<std::size_t>(std::ranges::count_if(
-               frames_, [&](const std::vector<std::uint8_t>& sent) { return std::ranges::equal(sent, frame.View()); })) >=
-           count;
+    return static_cast<std::size_t>(std::ranges::count_if(frames_, [&](const std::vector<std::uint8_t>& sent) {
+             return std::ranges::equal(sent, frame.View());
+           })) >= count;
   });
 }
 
@@ -101,7 +101,7 @@ void EndToEnd::SetUp() {
 
 void EndToEnd::TearDown() {
   view.onCall = nullptr;  // it may refer to the test's locals
-  control.Shutdown();  // no monitor runs and no port is open before a scanner goes away
+  control.Shutdown();     // no monitor runs and no port is open before a scanner goes away
   servers.clear();
 }
 

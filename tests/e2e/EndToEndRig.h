@@ -71,8 +71,7 @@ class EndToEnd : public ::testing::Test {
   // The unit holds every module of the document at its address; the sector
   // modules with the unit's own fields kept from `before`, and the sector of
   // the document's kind with the document's date and version recorded.
-  void ExpectUnitHoldsDocument(const std::string& document, const Block& applicationBefore,
-                               const Block& hostBefore);
+  void ExpectUnitHoldsDocument(const std::string& document, const Block& applicationBefore, const Block& hostBefore);
 
   std::size_t Count(const std::string& logEntry) const;
   void ExpectIdle() const;
@@ -87,7 +86,8 @@ class EndToEnd : public ::testing::Test {
   SessionMachine machine;
   DocumentLoader loader;
   SentFrames sent;
-  RQSerialPort link{machine, speeds, loop.Sink(), [this](TraceDirection direction, std::span<const std::uint8_t> bytes, int) {
+  RQSerialPort link{machine, speeds, loop.Sink(),
+                    [this](TraceDirection direction, std::span<const std::uint8_t> bytes, int) {
                       if (direction == TraceDirection::Sent) sent.Add(bytes);
                     }};
   SessionControl control{view, link, machine, loader, speeds};

@@ -20,15 +20,27 @@ TEST_F(EndToEnd, FaultsEndWithTheirMessage) {
   const std::string complete = texts::OperationComplete(static_cast<unsigned>(Operation::Upgrade));
   const std::string interrupted(texts::kComInterrupted);
   const Case cases[] = {
-      {"refused block", [](ScannerFaults& f) { f.refuse = {{Command::WriteBlock, 2}}; }, Operation::Upgrade,
-       Ending::WriteError, std::string(texts::kScannerWriteError)},
-      {"refused EndWrite", [](ScannerFaults& f) { f.refuse = {{Command::EndWrite, 1}}; }, Operation::Upgrade,
-       Ending::WriteError, std::string(texts::kScannerWriteError)},
-      {"refused read-back", [](ScannerFaults& f) { f.refuse = {{Command::ReadBlock, 1}}; }, Operation::Verify,
-       Ending::ReadError, std::string(texts::kScannerReadError)},
+      {"refused block",
+       [](ScannerFaults& f) {
+         f.refuse = {{Command::WriteBlock, 2}};
+       },
+       Operation::Upgrade, Ending::WriteError, std::string(texts::kScannerWriteError)},
+      {"refused EndWrite",
+       [](ScannerFaults& f) {
+         f.refuse = {{Command::EndWrite, 1}};
+       },
+       Operation::Upgrade, Ending::WriteError, std::string(texts::kScannerWriteError)},
+      {"refused read-back",
+       [](ScannerFaults& f) {
+         f.refuse = {{Command::ReadBlock, 1}};
+       },
+       Operation::Verify, Ending::ReadError, std::string(texts::kScannerReadError)},
       // Reads 1 and 2 are the information sectors; the 3rd is the first of the verification run.
-      {"read-back differs", [](ScannerFaults& f) { f.corruptRead = {{3, 100, 0x10}}; }, Operation::UpgradeVerify,
-       Ending::DataIncorrect, std::string(texts::kScannerDataIncorrect)},
+      {"read-back differs",
+       [](ScannerFaults& f) {
+         f.corruptRead = {{3, 100, 0x10}};
+       },
+       Operation::UpgradeVerify, Ending::DataIncorrect, std::string(texts::kScannerDataIncorrect)},
       {"silent unit", [](ScannerFaults& f) { f.silentAfterFrames = 6; }, Operation::Upgrade, Ending::Interrupted,
        interrupted},
       {"reply with an extra byte", [](ScannerFaults& f) { f.extraByteFrame = 4; }, Operation::Upgrade,
@@ -73,7 +85,8 @@ TEST_F(EndToEnd, StopInTheMiddleEndsAtOnce) {
   EXPECT_EQ(view.notice, texts::kNoticeIdle);
   // The monitor is halted: once the unit has heard the last frame sent, nothing more comes.
   const std::vector<std::uint8_t> last = sent.Last();
-  ASSERT_TRUE(scanner.WaitFor([&](const ScannerModel& unit) { return !unit.Received().empty() && unit.Received().back().bytes == last; }, 5s));
+  ASSERT_TRUE(scanner.WaitFor(
+      [&](const ScannerModel& unit) { return !unit.Received().empty() && unit.Received().back().bytes == last; }, 5s));
   const std::size_t frames = scanner.Received().size();
   EXPECT_FALSE(scanner.WaitForFrames(frames + 1, 300ms));
   // Notifications the monitor posted before it halted may still be queued: they change nothing.

@@ -13,9 +13,8 @@ namespace {
 
 std::size_t FramesSent(const PtyScannerServer& server, const Frame& frame) {
   const auto received = server.Received();
-  return static_cast<std::size_t>(std::ranges::count_if(received, [&](const ReceivedFrame& r) {
-    return std::ranges::equal(r.bytes, frame.View());
-  }));
+  return static_cast<std::size_t>(std::ranges::count_if(
+      received, [&](const ReceivedFrame& r) { return std::ranges::equal(r.bytes, frame.View()); }));
 }
 
 TEST_F(EndToEnd, WritingOperationsLeaveTheDocumentInTheUnit) {
@@ -33,8 +32,8 @@ TEST_F(EndToEnd, WritingOperationsLeaveTheDocumentInTheUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const bool application = c.kind == DocumentKind::Application;
-    const std::string document =
-        Write(application ? SmallApplicationDocument() : SmallHostDocument(), application ? "SAMPLE.BIN" : "SAMPLEX.BIN");
+    const std::string document = Write(application ? SmallApplicationDocument() : SmallHostDocument(),
+                                       application ? "SAMPLE.BIN" : "SAMPLEX.BIN");
     const PtyScannerServer& scanner = Serve();
     const Block applicationBefore = PlainSector(scanner, kApplicationSectorAddress);
     const Block hostBefore = PlainSector(scanner, kHostSectorAddress);
@@ -62,8 +61,8 @@ TEST_F(EndToEnd, WritingOperationsLeaveTheDocumentInTheUnit) {
 TEST_F(EndToEnd, VerifyAfterUpgradeFindsTheModules) {
   for (const DocumentKind kind : {DocumentKind::Application, DocumentKind::Host}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    const std::string document = Write(
-        kind == DocumentKind::Application ? SmallApplicationDocument() : SmallHostDocument(), "DOC.BIN");
+    const std::string document =
+        Write(kind == DocumentKind::Application ? SmallApplicationDocument() : SmallHostDocument(), "DOC.BIN");
     Serve();
     ASSERT_EQ(Run(document, Operation::Upgrade), Ending::Completed);
     const TargetMemories upgraded = servers.back()->MemorySnapshot();

@@ -103,8 +103,7 @@ TEST_F(OpenPortTest, OrdinaryUserIsToldWhatKeepsThemOut) {
     std::string reason;  // the start of it
   };
   const Case cases[] = {
-      {"the group may use it", 0660, false,
-       "Permission denied: add your user to the group 'dialout' and log in again"},
+      {"the group may use it", 0660, false, "Permission denied: add your user to the group 'dialout' and log in again"},
       {"only its owner may use it", 0600, false, "Permission denied"},
       // Anyone may open it, but the link holds it: the exclusive mode keeps a plain open out.
       {"anyone may use it", 0666, true, "The port is in use by another program"},

@@ -12,12 +12,12 @@ namespace {
 const std::string kOffer = "ZADUDUD";  // offered by the front end's timer, not by the machine
 
 struct Row {
-  std::string sent;              // the frame the tool sends
-  Pause pause;                   // the pause before it
-  std::optional<Bytes> reply;    // none: the unit restarts instead of answering
-  int state = 0;                 // protocolState once the reply is handled
+  std::string sent;                      // the frame the tool sends
+  Pause pause;                           // the pause before it
+  std::optional<Bytes> reply;            // none: the unit restarts instead of answering
+  int state = 0;                         // protocolState once the reply is handled
   std::vector<Notification> notes = {};  // posted while handling the reply
-  bool confirm = false;          // the operator confirmed the module list before the reply
+  bool confirm = false;                  // the operator confirmed the module list before the reply
 };
 
 // The plain sector as it should come back: the document's date and version recorded in it.

@@ -113,7 +113,7 @@ TEST(SectorModule, UpgradeRecordsDateAndVersionInTheSectorOfTheDocumentsKind) {
     ASSERT_EQ(rig.Notes().back(), N(Note::Done, 1));
 
     Block expected = c.before;
-    std::copy_n("2026-12-12 ", 11, expected.begin() + c.dateAt);  // first 11 bytes of the date
+    std::copy_n("2026-12-12 ", 11, expected.begin() + c.dateAt);    // first 11 bytes of the date
     std::copy_n("V2.70 buil", 10, expected.begin() + c.versionAt);  // first 10 of the version
     EXPECT_EQ(HexOf(rig.unit.Get(1, c.written)), HexOf(Encoded(expected))) << "encoded on the wire";
     EXPECT_EQ(HexOf(rig.unit.Get(1, c.untouched)), HexOf(other));

@@ -68,7 +68,9 @@ TEST(Transfer, VerifyReadsBackWithoutTouchingTheSectors) {
       "00 04 01 01",           // the confirmation seen: module start on its answer
       "00 04 01 01",           // SelectTarget of the module
       "00 07 02 00 01 00 00",  // its address
-      "00 03 05", "00 03 05", "00 03 06",
+      "00 03 05",
+      "00 03 05",
+      "00 03 06",
   };
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(rig.Notes(Note::Select), std::vector{N(Note::Select, 2)});
@@ -77,8 +79,7 @@ TEST(Transfer, VerifyReadsBackWithoutTouchingTheSectors) {
 
 TEST(Transfer, UpgradeVerifyWritesThenVerifiesEveryModule) {
   MachineRig rig;
-  rig.Start(Operation::UpgradeVerify, DocumentKind::Host,
-            {MachineRig::kA, MachineRig::kTwoBlocks, MachineRig::kEmpty});
+  rig.Start(Operation::UpgradeVerify, DocumentKind::Host, {MachineRig::kA, MachineRig::kTwoBlocks, MachineRig::kEmpty});
   rig.Drive();
   const std::vector<Notification> twice = {N(Note::Module, 0), N(Note::Module, 3), N(Note::Module, 4),
                                            N(Note::Module, 0), N(Note::Module, 3), N(Note::Module, 4)};
@@ -97,9 +98,8 @@ TEST(Transfer, FirstModuleInTargetTwoErasesItsChipThenGoesToItsAddress) {
     rig.Start(Operation::Upgrade, kind, {MachineRig::kA, MachineRig::kB});
     rig.Drive();
 
-    const auto erase = std::ranges::find_if(rig.records, [](const Record& r) {
-      return r.sent && HexOf(*r.sent) == "00 05 09 08 00";
-    });
+    const auto erase =
+        std::ranges::find_if(rig.records, [](const Record& r) { return r.sent && HexOf(*r.sent) == "00 05 09 08 00"; });
     ASSERT_NE(erase, rig.records.end());
     ASSERT_GE(erase - rig.records.begin(), 2);
     EXPECT_EQ(List(erase->step.before), std::vector{N(Note::Phase, 255)});
@@ -111,9 +111,8 @@ TEST(Transfer, FirstModuleInTargetTwoErasesItsChipThenGoesToItsAddress) {
               (std::vector{N(Note::Progress, 0, 300), N(Note::Module, 5), N(Note::Progress, 5, 0)}));
 
     // After the new handshake the machine goes straight to the module start of B.
-    const auto restartB = std::find_if(erase + 1, rig.records.end(), [](const Record& r) {
-      return r.stateBefore == 17 && r.stateAfter == 1;
-    });
+    const auto restartB = std::find_if(erase + 1, rig.records.end(),
+                                       [](const Record& r) { return r.stateBefore == 17 && r.stateAfter == 1; });
     ASSERT_NE(restartB, rig.records.end());
     EXPECT_EQ(List(restartB->step.before),
               (std::vector{N(Note::Linked, 0), N(Note::Module, 5), N(Note::Progress, 5, 0)}));
@@ -163,7 +162,10 @@ TEST(Transfer, TargetTwoIsErasedOncePerStart) {
   };
   const Case cases[] = {
       {"two modules in target 2", Operation::Upgrade, {MachineRig::kB, MachineRig::kC}, 1, {}},
-      {"upgrade and verify", Operation::UpgradeVerify, {MachineRig::kA, MachineRig::kB, MachineRig::kC}, 1,
+      {"upgrade and verify",
+       Operation::UpgradeVerify,
+       {MachineRig::kA, MachineRig::kB, MachineRig::kC},
+       1,
        {MachineRig::kA, MachineRig::kB, MachineRig::kC}},
       {"verify alone", Operation::Verify, {MachineRig::kB, MachineRig::kC}, 0, {MachineRig::kB, MachineRig::kC}},
   };

@@ -153,8 +153,7 @@ TEST(ListSerialPorts, SkipBusyDropsPortsThatCannotBeOpened) {
     return out;
   };
   EXPECT_EQ(names(List(fx, true)), (std::vector<std::string>{"ttyUSB3", "ttyUSB4"}));
-  EXPECT_EQ(names(List(fx, false)),
-            (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4"}));
+  EXPECT_EQ(names(List(fx, false)), (std::vector<std::string>{"ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4"}));
 }
 
 TEST(ListSerialPorts, AnUnreadableTreeRaisesAnErrorWithItsPath) {

@@ -15,8 +15,7 @@ class SysfsFixture {
   std::filesystem::path Dev() const { return root_ / "dev"; }
 
   // A USB serial adapter: the tty hangs below the usb-serial port of the interface.
-  void AddUsbAdapter(const std::string& tty, const std::string& product, const std::string& maker,
-                     int busPort);
+  void AddUsbAdapter(const std::string& tty, const std::string& product, const std::string& maker, int busPort);
   // A CDC-ACM device: the tty hangs straight below the interface.
   void AddCdcAcm(const std::string& tty, const std::string& product, const std::string& maker, int busPort);
   // A platform or PNP port with the given driver and uart type ("" = no type attribute).

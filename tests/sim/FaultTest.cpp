@@ -47,17 +47,31 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScannerFaultScript,
     testing::Values(
         FaultCase{"RefuseOneFrame",
-                  [](ScannerFaults& f) { f.refuse.push_back({Command::SetAddress, 2, 1, kRefusedStatus}); },
-                  {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, Accepted()}, {kAddress0, Refused()},
+                  [](ScannerFaults& f) {
+                    f.refuse.push_back({Command::SetAddress, 2, 1, kRefusedStatus});
+                  },
+                  {{kHandshake, kOk},
+                   {kSelect1, Accepted()},
+                   {kAddress0, Accepted()},
+                   {kAddress0, Refused()},
                    {kAddress0, Accepted()}}},
         FaultCase{"RefuseFromNthOn",
-                  [](ScannerFaults& f) { f.refuse.push_back({Command::SetAddress, 2, 0, kRefusedStatus}); },
-                  {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, Accepted()}, {kAddress0, Refused()},
-                   {kAddress0, Refused()}, {kSelect1, Accepted()}}},
+                  [](ScannerFaults& f) {
+                    f.refuse.push_back({Command::SetAddress, 2, 0, kRefusedStatus});
+                  },
+                  {{kHandshake, kOk},
+                   {kSelect1, Accepted()},
+                   {kAddress0, Accepted()},
+                   {kAddress0, Refused()},
+                   {kAddress0, Refused()},
+                   {kSelect1, Accepted()}}},
         FaultCase{"RefuseWithStatus",
-                  [](ScannerFaults& f) { f.refuse.push_back({Command::EndWrite, 1, 1, 0x06}); },
+                  [](ScannerFaults& f) {
+                    f.refuse.push_back({Command::EndWrite, 1, 1, 0x06});
+                  },
                   {{kHandshake, kOk}, {kEndWrite, Refused(0x06)}, {kEndWrite, Accepted()}}},
-        FaultCase{"HandshakeAnswerAlways", [](ScannerFaults& f) { f.handshakeAnswer = "NO"; },
+        FaultCase{"HandshakeAnswerAlways",
+                  [](ScannerFaults& f) { f.handshakeAnswer = "NO"; },
                   {{kHandshake, ToBytes("NO")}, {kHandshake, ToBytes("NO")}, {kHandshake, ToBytes("NO")}}},
         FaultCase{"HandshakeAnswerFirstTwo",
                   [](ScannerFaults& f) {
@@ -65,17 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                     f.badHandshakes = 2;
                   },
                   {{kHandshake, ToBytes("O")}, {kHandshake, ToBytes("O")}, {kHandshake, kOk}}},
-        FaultCase{"SilentAfterTwoFrames", [](ScannerFaults& f) { f.silentAfterFrames = 2; },
-                  {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, Accepted()}, {kAddress0, {}},
-                   {kHandshake, {}}}},
+        FaultCase{
+            "SilentAfterTwoFrames",
+            [](ScannerFaults& f) { f.silentAfterFrames = 2; },
+            {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, Accepted()}, {kAddress0, {}}, {kHandshake, {}}}},
         FaultCase{"ExtraByteOnSecondFrame",
                   [](ScannerFaults& f) {
                     f.extraByteFrame = 2;
                     f.extraByteValue = 0xEE;
                   },
-                  {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, WithExtra(Accepted(), 0xEE)},
+                  {{kHandshake, kOk},
+                   {kSelect1, Accepted()},
+                   {kAddress0, WithExtra(Accepted(), 0xEE)},
                    {kAddress0, Accepted()}}},
-        FaultCase{"HangUpAfterTwoFrames", [](ScannerFaults& f) { f.hangUpAfterFrames = 2; },
+        FaultCase{"HangUpAfterTwoFrames",
+                  [](ScannerFaults& f) { f.hangUpAfterFrames = 2; },
                   {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, Accepted()}, {kHandshake, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,7 +170,7 @@ TEST(ScannerFaults, SplitRepliesComeInPiecesWithPauses) {
 
 struct DelayCase {
   const char* name;
-  unsigned delayedFrame;  // 0: every reply
+  unsigned delayedFrame;              // 0: every reply
   std::vector<SimDuration> expected;  // for the handshake, frame 1, frame 2
 };
 

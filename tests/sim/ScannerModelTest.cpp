@@ -177,16 +177,15 @@ TEST_P(ScannerModelOverwrite, StoredValue) {
   EXPECT_EQ(rig.Read(0x400), Bytes(256, c.stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FlashOnlyInTarget2, ScannerModelOverwrite,
-    testing::Values(OverwriteCase{"Target1Stores", 1, false, 0x0F, 0xF0, 0xF0},
-                    // Flash: a write only clears bits, so the second write reads back wrong.
-                    OverwriteCase{"Target2ClearsBitsOnly", 2, false, 0x0F, 0xF0, 0x00},
-                    OverwriteCase{"Target2SameDataAgain", 2, false, 0x5A, 0x5A, 0x5A},
-                    OverwriteCase{"Target2AfterErase", 2, true, 0x0F, 0xF0, 0xF0},
-                    // Target 1 has no chip to erase: the command is refused and nothing changes.
-                    OverwriteCase{"Target1EraseRefused", 1, true, 0x0F, 0xF0, 0xF0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FlashOnlyInTarget2, ScannerModelOverwrite,
+                         testing::Values(OverwriteCase{"Target1Stores", 1, false, 0x0F, 0xF0, 0xF0},
+                                         // Flash: a write only clears bits, so the second write reads back wrong.
+                                         OverwriteCase{"Target2ClearsBitsOnly", 2, false, 0x0F, 0xF0, 0x00},
+                                         OverwriteCase{"Target2SameDataAgain", 2, false, 0x5A, 0x5A, 0x5A},
+                                         OverwriteCase{"Target2AfterErase", 2, true, 0x0F, 0xF0, 0xF0},
+                                         // Target 1 has no chip to erase: the command is refused and nothing changes.
+                                         OverwriteCase{"Target1EraseRefused", 1, true, 0x0F, 0xF0, 0xF0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScannerModelMemory, EraseClearsAllOfTarget2AndNothingOfTarget1) {
   ScannerOptions options;

@@ -21,7 +21,7 @@
 #include "VelmoDlg.h"
 
 // Runs the event loop until `condition` holds; fails the test at the deadline.
-#define WAIT_UNTIL(condition)                                                                   \
+#define WAIT_UNTIL(condition)                                                                          \
   ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condition); }, velmo::test::kDeadlineMs)) \
       << "still false: " #condition
 

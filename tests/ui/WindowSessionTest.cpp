@@ -90,7 +90,8 @@ TEST_F(WindowSessionTest, RefusedPortLeavesTheLoaderDisablingUntilAnotherPortOpe
     Click(ids::kStart);
     EXPECT_EQ(Controls(), kLoaded) << port;
     ASSERT_EQ(presenter.messages.size(), 1u);
-    EXPECT_TRUE(presenter.messages[0].text.startsWith(Q(texts::kComUnavailable))) << presenter.messages[0].text.toStdString();
+    EXPECT_TRUE(presenter.messages[0].text.startsWith(Q(texts::kComUnavailable)))
+        << presenter.messages[0].text.toStdString();
   }
   window->SetPortText(QString::fromStdString(server->DevicePath()));
   Click(ids::kStart);
@@ -155,7 +156,8 @@ TEST_F(WindowSessionTest, MainBoardNoticeStartsAgainWithTheSystemDocument) {
   presenter.messages.clear();
   PostNow(Note::OldBoard);
   ASSERT_EQ(presenter.messages.size(), 2u);
-  EXPECT_TRUE(presenter.messages[1].text.startsWith("Unable to open the document:")) << presenter.messages[1].text.toStdString();
+  EXPECT_TRUE(presenter.messages[1].text.startsWith("Unable to open the document:"))
+      << presenter.messages[1].text.toStdString();
   EXPECT_FALSE(window->Control().Running());
   EXPECT_TRUE(W(ids::kStart)->isEnabled());
 }

@@ -96,10 +96,10 @@ TEST_F(WindowStartupTest, ControlsStandWhereTheTemplatePutsThemInTabOrder) {
   }
   EXPECT_TRUE(W<QPushButton>(ids::kStart)->isDefault());
 
-  const std::vector<int> expected = {ids::kPathBox,   ids::kBrowse,          ids::kStart,
-                                     ids::kStop,      ids::kCancel,          ids::kComList,
+  const std::vector<int> expected = {ids::kPathBox,       ids::kBrowse,          ids::kStart,
+                                     ids::kStop,          ids::kCancel,          ids::kComList,
                                      ids::kOperationList, ids::kCallSpeedSlider, ids::kFrameSpeedSlider,
-                                     ids::kInstructions, ids::kNormalUpdate,    ids::kQuickUpdate};
+                                     ids::kInstructions,  ids::kNormalUpdate,    ids::kQuickUpdate};
   std::vector<int> order;
   QWidget* widget = W(ids::kPathBox);
   do {
@@ -193,8 +193,8 @@ TEST_F(WindowStartupTest, SlidersFollowEveryScrollCodeWithinTheirRange) {
   };
   for (const SliderCase& c : cases) {
     const bool call = c.slider == ids::kCallSpeedSlider;
-    WriteFile("CONFIG.INI", "Call speed factor:" + std::to_string(call ? c.from : 180) + "\r\nFrame speed factor:" +
-                                std::to_string(call ? 20 : c.from) + "\r\n");
+    WriteFile("CONFIG.INI", "Call speed factor:" + std::to_string(call ? c.from : 180) +
+                                "\r\nFrame speed factor:" + std::to_string(call ? 20 : c.from) + "\r\n");
     Open();
     auto* slider = W<QScrollBar>(c.slider);
     if (c.action == QAbstractSlider::SliderMove) {

@@ -110,7 +110,8 @@ TEST_F(WindowUpgradeTest, VerifyWithAChangedSelectionReadsOnlyTheChosenModule) {
   const Loaded loaded = LoadDocument(path);
   ASSERT_TRUE(loaded.document);
   const std::vector<ModuleEntry>& modules = loaded.document->Modules();
-  for (std::size_t i = 0; i < modules.size(); ++i) server->WriteMemory(modules[i].target, modules[i].address, loaded.data[i]);
+  for (std::size_t i = 0; i < modules.size(); ++i)
+    server->WriteMemory(modules[i].target, modules[i].address, loaded.data[i]);
 
   OpenOnScanner(Operation::Verify);
   TypeDocument(path);

@@ -7,8 +7,8 @@
 namespace velmo {
 namespace {
 
-constexpr int kComCount = 9;            // the list is COM1..COM9
-constexpr std::size_t kPortTail = 7;    // the number is looked for in the name's last characters
+constexpr int kComCount = 9;          // the list is COM1..COM9
+constexpr std::size_t kPortTail = 7;  // the number is looked for in the name's last characters
 
 // The number in "... (COM3)" of the first USB port's name; 0 when there is none.
 int DefaultPortNumber() {
