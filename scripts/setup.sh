@@ -3,18 +3,22 @@
 #   scripts/setup.sh build   compilers, CMake, GoogleTest
 #   scripts/setup.sh test    build + clang's fuzzer runtime + Qt 6 + the CJK font
 #   scripts/setup.sh main    build + Qt 6 + the CJK font
+#   scripts/setup.sh windows build + the MinGW-w64 cross compiler (posix threads) + 64-bit Wine
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libgtest-dev)
 window_packages=(qt6-base-dev fonts-wqy-microhei)   # the font: 1.6 MB, with the full-width punctuation
 fuzz_packages=(clang libclang-rt-dev)
+# The posix thread model: with the win32 one std::thread and std::mutex do not exist.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
 
 case "${1:-test}" in
   build) wanted=("${build_packages[@]}") ;;
   main)  wanted=("${build_packages[@]}" "${window_packages[@]}") ;;
   test)  wanted=("${build_packages[@]}" "${window_packages[@]}" "${fuzz_packages[@]}") ;;
+  windows) wanted=("${build_packages[@]}" "${windows_packages[@]}") ;;
   screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" xvfb xauth xdotool) ;;
-  *) echo "usage: $0 build|test|main|screenshot" >&2; exit 2 ;;
+  *) echo "usage: $0 build|test|main|screenshot|windows" >&2; exit 2 ;;
 esac
 
 missing=()
