@@ -144,66 +144,76 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::
   doc->file_ = file;  // closed with `doc` on every refusal
   doc->path_ = path;
 
-  const std::optional<std::uint64_t> size = FileSize(file);
-  if (!size) return CannotOpen(path);
-  const std::uint64_t fileSize = *size;
+  const std::optional<std::uint64_t> fileSize = FileSize(file);
+  if (!fileSize) return CannotOpen(path);
+  std::size_t moduleCount = 0;
+  if (LoadResult refused = doc->ReadHeader(moduleCount); !refused.Loaded()) return refused;
+  if (LoadResult refused = doc->ReadDirectory(moduleCount, *fileSize); !refused.Loaded()) return refused;
+  if (LoadResult refused = doc->CheckLayout(*fileSize); !refused.Loaded()) return refused;
+  doc->PlaceModules(*fileSize);
 
+  document = std::move(doc);
+  return LoadResult{};
+}
+
+LoadResult UpgradeDocument::ReadHeader(std::size_t& moduleCount) {
   std::array<std::uint8_t, fmt::kHeaderSize> header{};
-  const std::size_t headerRead = std::fread(header.data(), 1, header.size(), file);
+  const std::size_t headerRead = std::fread(header.data(), 1, header.size(), file_);
   InvertByOffset(std::span(header.data(), headerRead), 0);
 
-  if (headerRead < fmt::kKindOffset) return Damaged(path, ShortHeader(headerRead));
+  if (headerRead < fmt::kKindOffset) return Damaged(path_, ShortHeader(headerRead));
   const std::uint32_t seriesNumber = Le32(&header[fmt::kSeriesOffset]);
   if (!SeriesAccepted(seriesNumber) || Le32(&header[fmt::kCheckWordOffset]) != fmt::CheckWord(seriesNumber)) {
-    return Foreign(path);
+    return Foreign(path_);
   }
-  if (headerRead <= fmt::kKindOffset) return Damaged(path, ShortHeader(headerRead));
+  if (headerRead <= fmt::kKindOffset) return Damaged(path_, ShortHeader(headerRead));
   const std::uint8_t kind = header[fmt::kKindOffset];
   if (kind != static_cast<std::uint8_t>(DocumentKind::Application) &&
       kind != static_cast<std::uint8_t>(DocumentKind::Host)) {
-    return Foreign(path);
+    return Foreign(path_);
   }
-  doc->kind_ = static_cast<DocumentKind>(kind);
-  if (headerRead < fmt::kHeaderSize) return Damaged(path, ShortHeader(headerRead));
+  kind_ = static_cast<DocumentKind>(kind);
+  if (headerRead < fmt::kHeaderSize) return Damaged(path_, ShortHeader(headerRead));
 
-  std::memcpy(doc->date_.data(), &header[fmt::kDateOffset], fmt::kTextFieldSize);
-  std::memcpy(doc->version_.data(), &header[fmt::kVersionOffset], fmt::kTextFieldSize);
+  std::memcpy(date_.data(), &header[fmt::kDateOffset], fmt::kTextFieldSize);
+  std::memcpy(version_.data(), &header[fmt::kVersionOffset], fmt::kTextFieldSize);
   const int count = static_cast<std::int16_t>(Le16(&header[fmt::kCountOffset]));
-  if (count == 0) return Foreign(path);
+  if (count == 0) return Foreign(path_);
   if (count < 0) {
-    return Damaged(path, "the module count is " + std::to_string(count) + "; a document holds 1 to " +
-                             std::to_string(kMaxModules) + " modules");
+    return Damaged(path_, "the module count is " + std::to_string(count) + "; a document holds 1 to " +
+                              std::to_string(kMaxModules) + " modules");
   }
   if (static_cast<std::size_t>(count) > kMaxModules) {
-    return Damaged(path, "the module directory lists " + std::to_string(count) + " modules, more than the " +
-                             std::to_string(kMaxModules) + " this program can select");
+    return Damaged(path_, "the module directory lists " + std::to_string(count) + " modules, more than the " +
+                              std::to_string(kMaxModules) + " this program can select");
   }
-  if (auto bad = Unterminated(doc->date_.data(), doc->date_.size(), "the date field")) return Damaged(path, *bad);
-  if (auto bad = Unterminated(doc->version_.data(), doc->version_.size(), "the version field")) {
-    return Damaged(path, *bad);
-  }
+  if (auto bad = Unterminated(date_.data(), date_.size(), "the date field")) return Damaged(path_, *bad);
+  if (auto bad = Unterminated(version_.data(), version_.size(), "the version field")) return Damaged(path_, *bad);
+  moduleCount = static_cast<std::size_t>(count);
+  return LoadResult{};
+}
 
+LoadResult UpgradeDocument::ReadDirectory(std::size_t moduleCount, std::uint64_t fileSize) {
   // Sized against the file before anything is allocated for it.
-  const std::size_t moduleCount = static_cast<std::size_t>(count);
   const std::size_t directoryEnd = fmt::DirectoryEnd(moduleCount);
   if (fileSize < directoryEnd) {
-    return Damaged(path, "the module directory runs past the end of the file (needs " + std::to_string(directoryEnd) +
-                             " bytes, the file has " + std::to_string(fileSize) + ")");
+    return Damaged(path_, "the module directory runs past the end of the file (needs " + std::to_string(directoryEnd) +
+                              " bytes, the file has " + std::to_string(fileSize) + ")");
   }
   if (fileSize > fmt::kMaxDocumentSize) {
-    return Damaged(path,
+    return Damaged(path_,
                    "the file has " + std::to_string(fileSize) + " bytes, more than 32-bit module offsets can reach");
   }
 
   std::vector<std::uint8_t> directory;
   try {
     directory.resize(directoryEnd - fmt::kHeaderSize);
-    doc->modules_.resize(moduleCount);
+    modules_.resize(moduleCount);
   } catch (const std::bad_alloc&) {
     return Refusal(LoadStatus::OutOfMemory, std::string(texts::kMemoryNotSufficient), false);
   }
-  if (std::fread(directory.data(), 1, directory.size(), file) != directory.size()) {
-    return Damaged(path, "the module directory could not be read to its end");
+  if (std::fread(directory.data(), 1, directory.size(), file_) != directory.size()) {
+    return Damaged(path_, "the module directory could not be read to its end");
   }
   InvertByOffset(directory, fmt::kHeaderSize);
 
@@ -211,42 +221,48 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::
     const std::uint8_t* entry = directory.data() + j * fmt::kEntrySize;
     const char* name = reinterpret_cast<const char*>(entry + fmt::kEntryNameOffset);
     if (auto bad = Unterminated(name, fmt::kNameFieldSize, "the name of " + ModuleName(j, moduleCount))) {
-      return Damaged(path, *bad);
+      return Damaged(path_, *bad);
     }
-    ModuleEntry& module = doc->modules_[j];
+    ModuleEntry& module = modules_[j];
     module.id = Le16(entry + fmt::kEntryIdOffset);
     module.name.assign(name);
     module.offset = Le32(entry + fmt::kEntryDataOffset);
   }
+  return LoadResult{};
+}
 
+LoadResult UpgradeDocument::CheckLayout(std::uint64_t fileSize) const {
   // Every module holds at least one byte, inside the file, after the one before.
+  const std::size_t moduleCount = modules_.size();
+  const std::size_t directoryEnd = fmt::DirectoryEnd(moduleCount);
   for (std::size_t j = 0; j < moduleCount; ++j) {
-    ModuleEntry& module = doc->modules_[j];
+    const ModuleEntry& module = modules_[j];
     const std::string where = ModuleName(j, moduleCount) + " begins at offset " + std::to_string(module.offset);
     if (module.offset < directoryEnd) {
-      return Damaged(path, where + ", inside the header and module directory (they end at offset " +
-                               std::to_string(directoryEnd) + ")");
+      return Damaged(path_, where + ", inside the header and module directory (they end at offset " +
+                                std::to_string(directoryEnd) + ")");
     }
     if (module.offset >= fileSize) {
-      return Damaged(
-          path, where + (module.offset == fileSize ? ", the end of the file, so it holds no data"
-                                                   : ", but the file has only " + std::to_string(fileSize) + " bytes"));
+      return Damaged(path_, where + (module.offset == fileSize
+                                         ? ", the end of the file, so it holds no data"
+                                         : ", but the file has only " + std::to_string(fileSize) + " bytes"));
     }
-    if (j > 0 && module.offset <= doc->modules_[j - 1].offset) {
-      return Damaged(path, where + ", not after module " + std::to_string(j) + " at offset " +
-                               std::to_string(doc->modules_[j - 1].offset) +
-                               " (modules must follow one another in the file)");
+    if (j > 0 && module.offset <= modules_[j - 1].offset) {
+      return Damaged(path_, where + ", not after module " + std::to_string(j) + " at offset " +
+                                std::to_string(modules_[j - 1].offset) +
+                                " (modules must follow one another in the file)");
     }
   }
-  for (std::size_t j = 0; j < moduleCount; ++j) {
-    ModuleEntry& module = doc->modules_[j];
-    const std::uint64_t end = j + 1 < moduleCount ? doc->modules_[j + 1].offset : fileSize;
-    module.length = static_cast<std::uint32_t>(end - module.offset);
-    Place(module, doc->kind_, j);
-  }
-
-  document = std::move(doc);
   return LoadResult{};
+}
+
+void UpgradeDocument::PlaceModules(std::uint64_t fileSize) {
+  for (std::size_t j = 0; j < modules_.size(); ++j) {
+    ModuleEntry& module = modules_[j];
+    const std::uint64_t end = j + 1 < modules_.size() ? modules_[j + 1].offset : fileSize;
+    module.length = static_cast<std::uint32_t>(end - module.offset);
+    Place(module, kind_, j);
+  }
 }
 
 std::string UpgradeDocument::Date() const { return TextOf(date_); }

@@ -52,6 +52,12 @@ class UpgradeDocument final : public ModuleDataSource {
  private:
   UpgradeDocument() = default;
 
+  // The steps of Open, in order; each returns its refusal, or Loaded to go on.
+  LoadResult ReadHeader(std::size_t& moduleCount);
+  LoadResult ReadDirectory(std::size_t moduleCount, std::uint64_t fileSize);
+  LoadResult CheckLayout(std::uint64_t fileSize) const;
+  void PlaceModules(std::uint64_t fileSize);  // lengths from consecutive offsets, then the address rule
+
   std::string path_;
   std::FILE* file_ = nullptr;
   DocumentKind kind_ = DocumentKind::Application;
