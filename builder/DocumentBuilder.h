@@ -1,7 +1,8 @@
 #pragma once
 // Writes upgrade documents: for tests, the fuzz corpus and the bundled samples.
 // The builder writes what it is given; a document it makes is valid when its
-// modules are (1 to 255 modules, each with data, texts within their fields).
+// modules are (1 to 255 modules, texts within their fields;
+// a module may hold no data).
 #include <cstdint>
 #include <filesystem>
 #include <string>

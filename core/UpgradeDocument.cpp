@@ -232,7 +232,9 @@ LoadResult UpgradeDocument::ReadDirectory(std::size_t moduleCount, std::uint64_t
 }
 
 LoadResult UpgradeDocument::CheckLayout(std::uint64_t fileSize) const {
-  // Every module holds at least one byte, inside the file, after the one before.
+  // Modules follow one another inside the file. One that begins where the
+  // next one does, or at the end of the file, holds no data: the session
+  // still sends it as one block of filling.
   const std::size_t moduleCount = modules_.size();
   const std::size_t directoryEnd = fmt::DirectoryEnd(moduleCount);
   for (std::size_t j = 0; j < moduleCount; ++j) {
@@ -242,13 +244,11 @@ LoadResult UpgradeDocument::CheckLayout(std::uint64_t fileSize) const {
       return Damaged(path_, where + ", inside the header and module directory (they end at offset " +
                                 std::to_string(directoryEnd) + ")");
     }
-    if (module.offset >= fileSize) {
-      return Damaged(path_, where + (module.offset == fileSize
-                                         ? ", the end of the file, so it holds no data"
-                                         : ", but the file has only " + std::to_string(fileSize) + " bytes"));
+    if (module.offset > fileSize) {
+      return Damaged(path_, where + ", but the file has only " + std::to_string(fileSize) + " bytes");
     }
-    if (j > 0 && module.offset <= modules_[j - 1].offset) {
-      return Damaged(path_, where + ", not after module " + std::to_string(j) + " at offset " +
+    if (j > 0 && module.offset < modules_[j - 1].offset) {
+      return Damaged(path_, where + ", before module " + std::to_string(j) + " at offset " +
                                 std::to_string(modules_[j - 1].offset) +
                                 " (modules must follow one another in the file)");
     }

@@ -39,7 +39,6 @@ void CheckTable(const UpgradeDocument& doc, std::size_t fileSize) {
     Require(m.name.size() < velmo::docformat::kNameFieldSize, "name longer than its field");
     Require(m.name.find('\0') == std::string::npos, "name holds a zero byte");
     Require(m.offset >= next, "module overlaps the directory or the module before");
-    Require(m.length > 0, "module without data");
     Require(std::uint64_t{m.offset} + m.length <= fileSize, "module runs past the end of the file");
     next = std::uint64_t{m.offset} + m.length;
     Show(m.name);
@@ -59,7 +58,9 @@ void SendEveryModule(UpgradeDocument& doc) {
     const ModuleEntry& m = modules[index];
     Require(doc.Seek(m.offset), "module offset cannot be reached");
     const auto sector = velmo::ScannerInfoBlock::SectorOfModule(index, m.target);
-    for (std::uint32_t done = 0; done < m.length;) {
+    // A module without data still goes out as one block of filling.
+    std::uint32_t done = 0;
+    do {
       velmo::Block data;
       const std::uint32_t size = std::min<std::uint32_t>(m.length - done, velmo::kBlockSize);
       Require(doc.Read(std::span(data.data(), size)) == size, "module data ran out");
@@ -67,7 +68,7 @@ void SendEveryModule(UpgradeDocument& doc) {
       const velmo::Frame frame = velmo::frames::WriteBlock(std::span(data.data(), size));
       Require(frame.length == 3 + velmo::kBlockSize, "block frame of the wrong length");
       done += size;
-    }
+    } while (done < m.length);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "CliProcess.h"
+#include "DocumentBuilder.h"
+#include "PatternBytes.h"
 #include "PtyScannerServer.h"
 #include "SampleDocuments.h"
 #include "TempDir.h"
@@ -225,6 +227,31 @@ TEST_F(CliEndToEndTest, CtrlCInTheMiddleOfATransferStopsCleanly) {
   // The port is free again at once: a new session can open it.
   const CliResult again = Run(Operation("verify", host, {"--modules", "1"}));
   EXPECT_NE(again.status, 4) << again.err;
+}
+
+// Modules without data are listed, sent as one block of filling and count as done.
+TEST_F(CliEndToEndTest, ModulesWithoutData) {
+  DocumentBuilder builder;
+  builder.SetKind(DocumentKind::Application).SetDate("2025.01.31").SetVersion("V3.40");
+  builder.Add({255, "MAIN PROGRAM", PatternBytes(600, 255)});
+  builder.Add({16, "EMPTY SLOT", {}});
+  builder.Add({17, "ENGINE SYSTEMS", PatternBytes(700, 17)});
+  builder.Add({1025, "EMPTY BANK", {}});
+  const std::string document = (dir / "EMPTY.BIN").string();
+  ASSERT_TRUE(builder.WriteTo(document));
+
+  CliResult result = Run({"info", document});
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const char* part : {"Modules:   4", "EMPTY SLOT", "EMPTY BANK"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
+
+  StartScanner();
+  result = Run(Operation("upgrade-verify", document));
+  EXPECT_EQ(result.status, 0) << result.err;
+  for (const char* part : {"Upgrade  EMPTY SLOT  100%", "Verify  EMPTY BANK  100%", "operation complete!"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+  }
 }
 
 TEST_F(CliEndToEndTest, InfoAndHelp) {

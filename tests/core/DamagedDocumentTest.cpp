@@ -88,14 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "module 3 of 3 begins at offset 5000, but the file has only 399 bytes."},
         DamageCase{"OffsetFarBeyondEnd", [](Bytes& d) { test::PutModuleOffset(d, 2, 0xFFFFFFFF); },
                    "module 3 of 3 begins at offset 4294967295, but the file has only 399 bytes."},
-        DamageCase{"LastModuleEmpty", [](Bytes& d) { test::PutModuleOffset(d, 2, 399); },
-                   "module 3 of 3 begins at offset 399, the end of the file, so it holds no data."},
+        DamageCase{"OffsetOneBeyondEnd", [](Bytes& d) { test::PutModuleOffset(d, 2, 400); },
+                   "module 3 of 3 begins at offset 400, but the file has only 399 bytes."},
         DamageCase{"OffsetsDescend",
                    [](Bytes& d) { test::PutModuleOffset(d, 0, 385), test::PutModuleOffset(d, 1, 380); },
-                   "module 2 of 3 begins at offset 380, not after module 1 at offset 385 (modules must follow "
-                   "one another in the file)."},
-        DamageCase{"EmptyModuleBetween", [](Bytes& d) { test::PutModuleOffset(d, 1, 369); },
-                   "module 2 of 3 begins at offset 369, not after module 1 at offset 369 (modules must follow "
+                   "module 2 of 3 begins at offset 380, before module 1 at offset 385 (modules must follow "
                    "one another in the file)."},
         DamageCase{"DataCut", [](Bytes& d) { d.resize(375); },
                    "module 2 of 3 begins at offset 379, but the file has only 375 bytes."}),

@@ -104,6 +104,25 @@ TEST_F(UpgradeDocumentTest, SingleModuleRunsToTheEndOfTheFile) {
   EXPECT_EQ(m.length, 1000u);
 }
 
+// A module may hold no data: it begins where the next one does, or at the end of the file.
+TEST_F(UpgradeDocumentTest, ModulesWithoutDataAreAccepted) {
+  const std::vector<std::vector<std::uint32_t>> layouts = {{10, 0, 10}, {10, 10, 0}, {0, 10}, {0}, {0, 0, 0}};
+  for (const std::vector<std::uint32_t>& sizes : layouts) {
+    SCOPED_TRACE(testing::PrintToString(sizes));
+    DocumentBuilder builder = Document(App, {});
+    for (std::uint32_t size : sizes) builder.Add(test::Module(255, size));
+    const LoadResult result = Open(builder.Build());
+    ASSERT_TRUE(result.Loaded()) << result.message;
+    std::uint32_t offset = static_cast<std::uint32_t>(docformat::DirectoryEnd(sizes.size()));
+    for (std::size_t j = 0; j < sizes.size(); ++j) {
+      EXPECT_EQ(doc->Modules()[j].offset, offset) << "module index " << j;
+      EXPECT_EQ(doc->Modules()[j].length, sizes[j]) << "module index " << j;
+      offset += sizes[j];
+    }
+    EXPECT_EQ(offset, std::filesystem::file_size(path));
+  }
+}
+
 TEST_F(UpgradeDocumentTest, HeaderTextsAndKind) {
   DocumentBuilder builder = Document(Host, {1});
   builder.SetDate("2019-12-31").SetVersion("HOST 1.0");

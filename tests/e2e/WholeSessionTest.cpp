@@ -5,6 +5,7 @@
 
 #include "EndToEndRig.h"
 #include "Frame.h"
+#include "PatternBytes.h"
 #include "Protocol.h"
 #include "Texts.h"
 
@@ -54,6 +55,37 @@ TEST_F(EndToEnd, WritingOperationsLeaveTheDocumentInTheUnit) {
     EXPECT_EQ(FramesSent(scanner, frames::EndWrite()), c.operation == Operation::Upgrade ? 1u : 0u);
     EXPECT_TRUE(scanner.Serving()) << scanner.Failure();
   }
+}
+
+// A module without data goes out as one block of filling, is read back as
+// one, and shows as done, in either target, between modules and at the end.
+TEST_F(EndToEnd, ModulesWithoutDataAreWrittenAsOneBlockOfFilling) {
+  DocumentBuilder builder;
+  builder.SetKind(DocumentKind::Application).SetDate("2025.01.31").SetVersion("V3.40");
+  builder.Add({255, "MAIN PROGRAM", PatternBytes(600, 255)});
+  builder.Add({16, "EMPTY SLOT", {}});
+  builder.Add({17, "ENGINE SYSTEMS", PatternBytes(700, 17)});
+  builder.Add({1025, "EMPTY BANK", {}});
+  const std::string document = Write(builder, "EMPTY.BIN");
+  const PtyScannerServer& scanner = Serve();
+  const Block applicationBefore = PlainSector(scanner, kApplicationSectorAddress);
+  const Block hostBefore = PlainSector(scanner, kHostSectorAddress);
+
+  ASSERT_EQ(Run(document, Operation::UpgradeVerify), Ending::Completed);
+  EXPECT_EQ(view.messages, std::vector{texts::OperationComplete(static_cast<unsigned>(Operation::UpgradeVerify))});
+  ExpectUnitHoldsDocument(document, applicationBefore, hostBefore);
+  EXPECT_EQ(FramesSent(scanner, frames::WriteBlock({})), 2u) << "one block of filling per empty module";
+  const std::vector<std::uint8_t> filling(kBlockSize, 0xFF);
+  EXPECT_EQ(scanner.ReadMemory(2, 0x380000, kBlockSize), filling);
+  EXPECT_EQ(scanner.ReadMemory(2, 0x200000, kBlockSize), filling);
+  for (const std::string module : {"1", "3"}) {
+    const std::string progress = "OnModuleProgress:" + module + ":0/0";
+    EXPECT_GT(Count(progress), 0u) << progress;
+    for (auto at = std::ranges::find(log, progress); at != log.end(); at = std::find(at + 1, log.end(), progress)) {
+      EXPECT_EQ(*(at - 2), "SetPercentText:100%") << "an empty module counts as done";
+    }
+  }
+  ExpectIdle();
 }
 
 // "Verify" reads back what an earlier "Upgrade" left in the unit (the unit was
