@@ -27,6 +27,12 @@ std::string Named(const std::filesystem::path& path, const std::string& cause) {
 }  // namespace
 
 TargetMemories MemoryFile::Load(const std::filesystem::path& path) {
+  // A folder cannot be read as a file, and a FIFO or device would block the start.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    throw SimError(
+        Named(path, std::filesystem::is_directory(path, error) ? "is a folder, not a file" : "is not a regular file"));
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SimError(Named(path, "cannot be opened for reading"));
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -94,10 +94,12 @@ CorruptReadFault Corruption(std::string_view text) {
 
 const std::vector<Option>& Options() {
   static const std::vector<Option> options = {
-      {"--link", "PATH", "keep a symbolic link to the device at PATH (removed at exit)",
+      {"--link", "PATH",
+       "keep a symbolic link to the device at PATH (removed at exit); refused while another velmo-sim serves it",
        [](SimSettings& s, std::string_view v) { s.link = std::string(v); }},
       {"--memory", "FILE",
-       "load the memories from FILE if it exists; save them there after each session that changed them and at exit",
+       "load the memories from FILE if it exists; save them there after each session that changed them and at exit "
+       "(a failed save at exit makes the exit status 1)",
        [](SimSettings& s, std::string_view v) { s.memoryFile = std::string(v); }},
       {"--trace", "", "print each frame received to stderr", [](SimSettings& s, std::string_view) { s.trace = true; }},
       {"--line-rate", "BPS", "take as long as BPS bit/s would for every byte (10 bits each); 0 answers at once",
@@ -206,6 +208,9 @@ std::string SimCommandLine::Help() {
       left += "\n" + std::string(32, ' ');
     text += left + std::string(option.help) + "\n";
   }
+  text +=
+      "\nExit status: 0 after Ctrl-C or a termination signal, 1 when the simulator failed (a link or memory file "
+      "it cannot use), 2 when the command line was not understood.\n";
   return text;
 }
 

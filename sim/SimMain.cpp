@@ -1,10 +1,10 @@
 // velmo-sim: a simulated scanner behind a pseudo-terminal.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "SimCommandLine.h"
-#include "SimError.h"
 #include "SimProgram.h"
 
 namespace {
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   velmo::SimSettings settings;
   try {
     settings = velmo::SimCommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const velmo::SimError& error) {
+  } catch (const std::exception& error) {
     std::fprintf(stderr, "velmo-sim: %s\n", error.what());
     return kUsageError;
   }

@@ -1,14 +1,9 @@
 #include "OpenFailure.h"
 
-#include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -16,38 +11,6 @@ namespace velmo {
 namespace {
 
 std::string SystemText(int error) { return std::generic_category().message(error); }
-
-std::string Resolved(const std::string& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.c_str(), buffer) ? std::string(buffer) : path;
-}
-
-std::string LinkTarget(const std::string& link) {
-  char buffer[PATH_MAX];
-  ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
-  return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
-
-bool IsNumber(const char* text) {
-  if (*text == '\0') return false;
-  for (; *text; ++text)
-    if (*text < '0' || *text > '9') return false;
-  return true;
-}
-
-bool HoldsDevice(const std::string& fdDirectory, const std::string& device) {
-  DIR* fds = opendir(fdDirectory.c_str());
-  if (!fds) return false;  // another user's process: not ours to look into
-  bool found = false;
-  while (dirent* entry = readdir(fds)) {
-    if (IsNumber(entry->d_name) && LinkTarget(fdDirectory + "/" + entry->d_name) == device) {
-      found = true;
-      break;
-    }
-  }
-  closedir(fds);
-  return found;
-}
 
 // The group that owns the device file, when membership would grant access.
 std::string DeviceGroup(const std::string& path) {
@@ -64,28 +27,17 @@ std::string DeviceGroup(const std::string& path) {
 
 }  // namespace
 
-std::optional<PortHolder> FindPortHolder(const std::string& devicePath, const std::string& procRoot) {
-  const std::string device = Resolved(devicePath);
-  DIR* processes = opendir(procRoot.c_str());
-  if (!processes) return std::nullopt;
-  std::optional<PortHolder> holder;
-  while (dirent* entry = readdir(processes)) {
-    if (!IsNumber(entry->d_name)) continue;
-    const std::string process = procRoot + "/" + entry->d_name;
-    if (!HoldsDevice(process + "/fd", device)) continue;
-    std::string name;
-    std::ifstream comm(process + "/comm");
-    std::getline(comm, name);
-    holder = PortHolder{name, std::strtol(entry->d_name, nullptr, 10)};
-    break;
-  }
-  closedir(processes);
-  return holder;
+std::vector<DeviceHolder> FindPortHolders(const std::string& devicePath, const std::string& procRoot) {
+  std::vector<DeviceHolder> holders = FindDeviceHolders(devicePath, procRoot);
+  std::erase_if(holders, [](const DeviceHolder& holder) { return holder.servesLine; });
+  return holders;
 }
 
-std::string BusyText(const std::optional<PortHolder>& holder) {
+std::string BusyText(const std::vector<DeviceHolder>& holders) {
   std::string text = "The port is in use by another program";
-  if (holder) text += ": held by " + holder->name + " (process " + std::to_string(holder->pid) + ")";
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    text += (i == 0 ? ": held by " : ", ") + holders[i].name + " (process " + std::to_string(holders[i].pid) + ")";
+  }
   return text;
 }
 
@@ -107,7 +59,7 @@ std::string ConfigurationText(const char* step, int error) {
 std::string DescribeOpenFailure(int error, const std::string& path) {
   switch (error) {
     case EBUSY:
-    case EWOULDBLOCK: return BusyText(FindPortHolder(path));
+    case EWOULDBLOCK: return BusyText(FindPortHolders(path));
     case ENOENT:
     case ENODEV:
     case ENXIO: return "No such device: " + path;

@@ -1,20 +1,18 @@
 #pragma once
 // Why a port did not open, in the words an operator can act on: who holds a
 // busy port, which group grants access to it.
-#include <optional>
 #include <string>
+#include <vector>
+
+#include "DeviceHolders.h"
 
 namespace velmo {
 
-struct PortHolder {
-  std::string name;  // the process's command name
-  long pid = 0;
-};
+// The processes under `procRoot` that hold the port itself; the one serving a
+// pseudo-terminal's line (the simulator) also has it open but is not in the way.
+std::vector<DeviceHolder> FindPortHolders(const std::string& devicePath, const std::string& procRoot = "/proc");
 
-// The first process under `procRoot` with `devicePath` open (links resolved).
-std::optional<PortHolder> FindPortHolder(const std::string& devicePath, const std::string& procRoot = "/proc");
-
-std::string BusyText(const std::optional<PortHolder>& holder);
+std::string BusyText(const std::vector<DeviceHolder>& holders);
 std::string PermissionText(const std::string& group);  // empty group: no hint
 std::string UnsupportedRateText(int baud);
 std::string NotSerialText(const std::string& path);

@@ -121,8 +121,11 @@ OpenResult PortDevice::Open(const std::string& path, int baud) {
   // TIOCEXCL keeps ordinary users out; the lock also keeps out root and
   // this process's own other sessions, which TIOCEXCL lets through.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    return fail(DescribeOpenFailure(error == EWOULDBLOCK ? EBUSY : error, path));
+    const int error = errno == EWOULDBLOCK ? EBUSY : errno;
+    // Closed before the holders are looked up, so that this process is not one of them.
+    OpenResult refused = fail({});
+    refused.reason = DescribeOpenFailure(error, path);
+    return refused;
   }
   if (!isatty(fd)) return fail(NotSerialText(path));
   ioctl(fd, TIOCEXCL);

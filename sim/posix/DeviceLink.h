@@ -7,8 +7,8 @@ namespace velmo {
 
 class DeviceLink {
  public:
-  // Replaces a link left by an earlier run; anything else at `path` is kept
-  // and is a SimError.
+  // Replaces a link left by an earlier run; anything else at `path`, or the
+  // link of a simulator that still serves it, is kept and is a SimError.
   DeviceLink(std::filesystem::path path, std::filesystem::path device);
   ~DeviceLink();  // removes the link if it still points at the device
   DeviceLink(const DeviceLink&) = delete;

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,6 +17,8 @@
 
 namespace velmo {
 namespace {
+
+constexpr int kFailed = 1;
 
 // Sent by the server thread to the main thread when it stopped by itself.
 constexpr int kServerStopped = SIGUSR1;
@@ -37,12 +40,15 @@ std::optional<TargetMemories> LoadIfPresent(const std::optional<std::filesystem:
   return MemoryFile::Load(*file);
 }
 
-// A failed save is reported and the unit serves on: the memories stay in this process.
-void SaveQuietly(const std::filesystem::path& file, const PtyScannerServer& server) {
+// A failed save is reported and the unit serves on: the memories stay in this
+// process until the save at exit, whose failure is the program's.
+bool SaveReported(const std::filesystem::path& file, const PtyScannerServer& server) {
   try {
     MemoryFile::Save(file, server.MemorySnapshot());
+    return true;
   } catch (const SimError& error) {
     Report(error.what());
+    return false;
   }
 }
 
@@ -58,7 +64,7 @@ int Serve(const SimSettings& settings, const sigset_t& stopSignals) {
     };
   }
   if (settings.memoryFile) {
-    hooks.onSessionEnded = [&] { SaveQuietly(*settings.memoryFile, *serverForHooks); };
+    hooks.onSessionEnded = [&] { SaveReported(*settings.memoryFile, *serverForHooks); };
   }
   hooks.keepFrameLog = false;
   hooks.onStopped = [mainThread = pthread_self()] { pthread_kill(mainThread, kServerStopped); };
@@ -79,12 +85,13 @@ int Serve(const SimSettings& settings, const sigset_t& stopSignals) {
   sigwait(&stopSignals, &signal);
   server.Stop();
   link.reset();
-  if (settings.memoryFile) SaveQuietly(*settings.memoryFile, server);
+  const bool saved = !settings.memoryFile || SaveReported(*settings.memoryFile, server);
 
   if (const std::string failure = server.Failure(); !failure.empty()) {
     Report(failure);
-    return 1;
+    return kFailed;
   }
+  if (!saved) return kFailed;
   if (signal == kServerStopped) Report("the line was hung up, as --hang-up-after asked");
   return 0;
 }
@@ -95,9 +102,10 @@ int RunSimulator(const SimSettings& settings) {
   const sigset_t stopSignals = BlockStopSignals();
   try {
     return Serve(settings, stopSignals);
-  } catch (const SimError& error) {
+  } catch (const std::exception& error) {
+    // A file the system will not read as asked ends up here too, never as an abort.
     Report(error.what());
-    return 1;
+    return kFailed;
   }
 }
 

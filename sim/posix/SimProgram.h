@@ -6,7 +6,8 @@
 namespace velmo {
 
 // Exit status: 0 after a stop request (or the hang-up fault), 1 on a failure,
-// which it reports on stderr.
+// a memory file that cannot be read or written at exit included, which it
+// reports on stderr.
 int RunSimulator(const SimSettings& settings);
 
 }  // namespace velmo

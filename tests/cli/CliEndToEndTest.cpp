@@ -254,6 +254,26 @@ TEST_F(CliEndToEndTest, ModulesWithoutData) {
   }
 }
 
+// The simulator (here this test) serves the line and has the device open too:
+// the message names the velmo-cli that holds the port instead.
+TEST_F(CliEndToEndTest, BusyPortNamesTheProgramThatHoldsIt) {
+  StartScanner();
+  CliProcess first(VELMO_CLI_PROGRAM, Operation("upgrade", application), dir);
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(
+      server->WaitFor([](const ScannerModel& model) { return FramesOf(model, Command::WriteBlock) >= 1; }, 30s));
+  const std::filesystem::path second = dir / "second";
+  std::filesystem::create_directories(second);
+  CliProcess process(VELMO_CLI_PROGRAM, Operation("verify", application), second);
+  const auto result = process.Wait(kRunTimeout);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 4) << result->err;
+  EXPECT_NE(result->err.find("The port is in use by another program: held by velmo-cli (process "), std::string::npos)
+      << result->err;
+  const std::size_t named = result->err.find("(process ");
+  EXPECT_EQ(result->err.find("(process ", named + 1), std::string::npos) << "only one velmo-cli holds it";
+}
+
 TEST_F(CliEndToEndTest, InfoAndHelp) {
   CliResult result = Run({"info", host});
   EXPECT_EQ(result.status, 0) << result.err;

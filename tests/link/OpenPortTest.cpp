@@ -148,50 +148,77 @@ TEST_F(OpenPortTest, HeldPortKeepsOutProgramsThatTakeNoLock) {
   EXPECT_EQ(plainOpen(), 0);
 }
 
-TEST_F(OpenPortTest, BusyPortNamesItsHolder) {
+// Here the holder is the process that also serves the line, which is never named.
+TEST_F(OpenPortTest, BusyPortIsFreeAgainOnceClosed) {
   ASSERT_TRUE(link.OpenPort(peer.Path(), kNormalBaud).ok);
   RQSerialPort second(machine, speeds, recorder.Sink());
   OpenResult busy = second.OpenPort(peer.Path(), kNormalBaud);
   EXPECT_FALSE(busy.ok);
-  EXPECT_NE(busy.reason.find("The port is in use by another program: held by "), std::string::npos) << busy.reason;
-  EXPECT_NE(busy.reason.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << busy.reason;
+  EXPECT_NE(busy.reason.find("The port is in use by another program"), std::string::npos) << busy.reason;
 
   link.ClosePort();
   EXPECT_TRUE(second.OpenPort(peer.Path(), kNormalBaud).ok);
 }
 
 TEST(OpenFailureText, NamesTheCauseAndTheRemedy) {
-  EXPECT_EQ(BusyText(PortHolder{"ModemManager", 812}),
+  EXPECT_EQ(BusyText({{"ModemManager", 812}}),
             "The port is in use by another program: held by ModemManager (process 812)");
-  EXPECT_EQ(BusyText(std::nullopt), "The port is in use by another program");
+  EXPECT_EQ(BusyText({{"velmo-cli", 200}, {"minicom", 300}}),
+            "The port is in use by another program: held by velmo-cli (process 200), minicom (process 300)");
+  EXPECT_EQ(BusyText({}), "The port is in use by another program");
   EXPECT_EQ(PermissionText("dialout"), "Permission denied: add your user to the group 'dialout' and log in again");
   EXPECT_EQ(PermissionText(""), "Permission denied");
 }
 
-// A small process table: the holder is found through a link to the device,
-// also when the device is named by another link.
-TEST(FindPortHolder, FindsTheProcessWithTheDeviceOpen) {
+// A small process table: a holder is found through a link to the device, also
+// when the device is named by another link; on a pseudo-terminal the process
+// that serves the line (it holds the master side) is not a holder of the port.
+TEST(FindPortHolders, NamesEveryProcessWithThePortOpenButTheLineServer) {
   namespace fs = std::filesystem;
   const TempDir temp;
   const fs::path root = temp.Path();
   const fs::path device = root / "ttyUSB0";
   const fs::path byId = root / "usb-Adapter-if00";
-  fs::create_directories(root / "self");
+  const std::string pty = "/dev/pts/987654";  // never a real terminal's number
   std::ofstream(device).put('\0');
   fs::create_symlink(device, byId);
-  const auto process = [&](const std::string& pid, const std::string& name, const fs::path& open) {
+  const auto process = [&](const std::string& pid, const std::string& name, const std::vector<fs::path>& open,
+                           const std::string& ttyIndex = "") {
     fs::create_directories(root / pid / "fd");
+    fs::create_directories(root / pid / "fdinfo");
     std::ofstream(root / pid / "comm") << name << "\n";
-    fs::create_symlink(open, root / pid / "fd" / "4");
+    for (std::size_t fd = 0; fd < open.size(); ++fd) {
+      fs::create_symlink(open[fd], root / pid / "fd" / std::to_string(fd + 3));
+      std::ofstream(root / pid / "fdinfo" / std::to_string(fd + 3))
+          << "pos:\t0\nflags:\t02\n"
+          << (open[fd] == "/dev/ptmx" ? "tty-index:\t" + ttyIndex + "\n" : "");
+    }
   };
-  process("77", "editor", root / "notes.txt");
-  process("812", "ModemManager", device);
+  process("77", "editor", {root / "notes.txt"});
+  process("100", "velmo-sim", {"/dev/ptmx", pty}, "987654");
+  process("150", "terminal", {"/dev/ptmx"}, "9876540");  // serves another terminal
+  process("300", "minicom", {pty});
+  process("200", "velmo-cli", {pty});
+  process("812", "ModemManager", {device});
 
-  const auto holder = FindPortHolder(byId.string(), root.string());
-  ASSERT_TRUE(holder.has_value());
-  EXPECT_EQ(holder->name, "ModemManager");
-  EXPECT_EQ(holder->pid, 812);
-  EXPECT_FALSE(FindPortHolder((root / "notes-missing").string(), root.string()).has_value());
+  struct Case {
+    std::string port;
+    std::vector<long> holders;
+  };
+  const Case cases[] = {
+      {byId.string(), {812}},
+      {pty, {200, 300}},
+      {(root / "notes-missing").string(), {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<long> found;
+    for (const DeviceHolder& holder : FindPortHolders(c.port, root.string())) found.push_back(holder.pid);
+    EXPECT_EQ(found, c.holders) << c.port;
+  }
+  const std::vector<DeviceHolder> all = FindDeviceHolders(pty, root.string());
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].name, "velmo-sim");
+  EXPECT_TRUE(all[0].servesLine);
 }
 
 }  // namespace
