@@ -33,6 +33,12 @@ std::string_view PhaseName(unsigned phaseCode) {
 
 std::string UnableToOpen(std::string_view path) { return "Unable to open the document:" + std::string(path); }
 
+std::string UnableToOpen(std::string_view path, std::string_view reason) {
+  std::string text = UnableToOpen(path);
+  if (!reason.empty()) text += "\n" + std::string(reason);
+  return text;
+}
+
 std::string ForeignDocument(std::string_view path) {
   return std::string(path) + " It isn't <V2.7> ZEF RQ auto scanner <128> updating program！";
 }

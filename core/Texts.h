@@ -57,7 +57,8 @@ std::string_view PhaseName(
     unsigned phaseCode);  // 1 "Upgrade", 2 "Verify", 3 "Backup", 4 "Restore", 255 "Erasure"; "" otherwise
 
 // Formatted texts.
-std::string UnableToOpen(std::string_view path);  // "Unable to open the document:%s"
+std::string UnableToOpen(std::string_view path);                           // "Unable to open the document:%s"
+std::string UnableToOpen(std::string_view path, std::string_view reason);  // the same, the reason on the next line
 std::string ForeignDocument(
     std::string_view path);                   // "%s It isn't <V2.7> ZEF RQ auto scanner <128> updating program！"
 std::string OtherVersion(int versionNumber);  // string 14 followed by "This is <%3i>version ZEF auto scanner.！"

@@ -1,9 +1,9 @@
 #include "UpgradeDocument.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -11,6 +11,7 @@
 #include "BlockCodec.h"
 #include "DisplayText.h"
 #include "DocumentFormat.h"
+#include "RegularFile.h"
 #include "SeriesCode.h"
 #include "Texts.h"
 
@@ -74,8 +75,8 @@ LoadResult Refusal(LoadStatus status, std::string message, bool beep) {
   return LoadResult{status, std::move(message), beep};
 }
 
-LoadResult CannotOpen(const std::string& path) {
-  return Refusal(LoadStatus::CannotOpen, texts::UnableToOpen(path), false);
+LoadResult CannotOpen(const std::string& path, const std::string& reason) {
+  return Refusal(LoadStatus::CannotOpen, texts::UnableToOpen(path, reason), false);
 }
 
 LoadResult Foreign(const std::string& path) { return Refusal(LoadStatus::Foreign, texts::ForeignDocument(path), true); }
@@ -129,13 +130,9 @@ UpgradeDocument::~UpgradeDocument() {
 
 LoadResult UpgradeDocument::Open(const std::string& path, std::unique_ptr<UpgradeDocument>& document) {
   document.reset();
-  // Only regular files: a folder opens on some systems, and a pipe would block.
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::is_regular_file(status)) return CannotOpen(path);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return CannotOpen(path);
-  return Open(file, path, document);
+  const OpenedFile opened = OpenRegularFile(path);
+  if (opened.file == nullptr) return CannotOpen(path, opened.reason);
+  return Open(opened.file, path, document);
 }
 
 LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::unique_ptr<UpgradeDocument>& document) {
@@ -145,7 +142,7 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::
   doc->path_ = path;
 
   const std::optional<std::uint64_t> fileSize = FileSize(file);
-  if (!fileSize) return CannotOpen(path);
+  if (!fileSize) return CannotOpen(path, std::generic_category().message(errno));
   std::size_t moduleCount = 0;
   if (LoadResult refused = doc->ReadHeader(moduleCount); !refused.Loaded()) return refused;
   if (LoadResult refused = doc->ReadDirectory(moduleCount, *fileSize); !refused.Loaded()) return refused;

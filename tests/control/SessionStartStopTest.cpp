@@ -58,7 +58,7 @@ TEST_F(SessionStartStop, RefusedDocumentLeavesTheWindowIdle) {
   };
   const Case cases[] = {
       {"", std::string(texts::kInputDocument), false, "Focus:PathBox"},
-      {missing, texts::UnableToOpen(missing), false, "Focus:PathBox:all"},
+      {missing, texts::UnableToOpen(missing, "No such file or directory"), false, "Focus:PathBox:all"},
       {foreign, texts::ForeignDocument(foreign), true, "Focus:PathBox:all"},
   };
   for (const Case& c : cases) {

@@ -67,7 +67,7 @@ TEST_F(DocumentLoaderTest, NewPathThatFailsStillClearsTheSelection) {
 
   const LoadResult result = loader.Load(missing);
   EXPECT_EQ(result.status, LoadStatus::CannotOpen);
-  EXPECT_EQ(result.message, texts::UnableToOpen(missing));
+  EXPECT_EQ(result.message, texts::UnableToOpen(missing, "No such file or directory"));
   EXPECT_EQ(loader.RememberedPath(), missing);
   EXPECT_TRUE(loader.Selection().empty());
   EXPECT_EQ(loader.Document(), nullptr);  // the old document was closed first

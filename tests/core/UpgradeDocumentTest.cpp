@@ -182,11 +182,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ForeignDocument,
                                          ForeignCase{"PlainTextFile", [](auto& d) { d.assign(d.size(), 'T'); }}),
                          [](const auto& info) { return info.param.name; });
 
+// The refusal keeps its text and gives the system's reason on the next line.
 TEST_F(UpgradeDocumentTest, MissingFileOrFolderCannotBeOpened) {
-  for (const std::string& p : {(dir.Path() / "NONE.BIN").string(), dir.Path().string()}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir.Path() / "NONE.BIN").string(), "No such file or directory"},
+      {dir.Path().string(), "Is a directory"},
+  };
+  for (const auto& [p, reason] : cases) {
     const LoadResult result = UpgradeDocument::Open(p, doc);
     EXPECT_EQ(result.status, LoadStatus::CannotOpen);
-    EXPECT_EQ(result.message, "Unable to open the document:" + p);
+    EXPECT_EQ(result.message, "Unable to open the document:" + p + "\n" + reason);
     EXPECT_FALSE(result.beep);
     EXPECT_EQ(doc, nullptr);
   }
