@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "DocumentBuilder.h"
 #include "PatternBytes.h"
 #include "SampleDocuments.h"
@@ -25,6 +26,7 @@ constexpr char kHelp[] =
     "Usage:\n"
     "  velmo-docbuild --kind app|host [--date D] [--version V] --module MODULE [--module MODULE ...] -o OUT\n"
     "  velmo-docbuild sample DIR     write SAMPLE.BIN and SAMPLEX.BIN into DIR\n"
+    "  velmo-docbuild --version      show the program's version and the commit it was built from\n"
     "\n"
     "MODULE is ID:NAME:SOURCE:SIZE, modules in directory order:\n"
     "  ID      0..65535; 255 is the main program, 1024 and above name a bank of target 2\n"
@@ -145,6 +147,11 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
       std::fputs(kHelp, args.empty() ? stderr : stdout);
       return args.empty() ? kUsageError : EXIT_SUCCESS;
+    }
+    // Alone it is the program's version; with a document's options, the document's.
+    if (args.size() == 1 && args[0] == "--version") {
+      std::fputs(velmo::VersionText("velmo-docbuild").c_str(), stdout);
+      return EXIT_SUCCESS;
     }
     if (args[0] == "sample") {
       if (args.size() != 2) throw UsageError("sample takes one folder");

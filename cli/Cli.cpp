@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "BuildVersion.h"
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "InfoCommand.h"
@@ -30,6 +31,10 @@ int ShowHelp(const CommandLine& line, const CliStreams& streams) {
 }  // namespace
 
 int RunCli(std::span<const std::string_view> args, const CliStreams& streams) {
+  if (args.size() == 1 && args[0] == "--version") {
+    std::fputs(VersionText("velmo-cli").c_str(), streams.out);
+    return kExitCompleted;
+  }
   const ParsedCommandLine parsed = ParseCommandLine(args);
   if (!parsed.Ok()) {
     std::fprintf(streams.err, "velmo-cli: %s\nTry \"velmo-cli %s--help\".\n", parsed.error.c_str(),

@@ -157,7 +157,8 @@ std::string UsageText(Command command) {
          "  info DOCUMENT             show the document's header and modules\n"
          "  ports                     list the serial ports\n"
          "  help [COMMAND]            this text, or the usage of a command\n\n"
-         "\"velmo-cli COMMAND --help\" shows the options of a command.\n" +
+         "\"velmo-cli COMMAND --help\" shows the options of a command; \"velmo-cli --version\" the version\n"
+         "and the commit it was built from.\n" +
          StatusTable();
 }
 

@@ -162,6 +162,8 @@ const std::vector<Option>& Options() {
       {"--hang-up-after", "N", "close the line for good after answering frame N",
        [](SimSettings& s, std::string_view v) { s.scanner.faults.hangUpAfterFrames = Count(v); }},
       {"--help", "", "show this text", [](SimSettings& s, std::string_view) { s.help = true; }},
+      {"--version", "", "show the version and the commit built from",
+       [](SimSettings& s, std::string_view) { s.version = true; }},
   };
   return options;
 }

@@ -15,6 +15,7 @@ struct SimSettings {
   std::optional<std::filesystem::path> memoryFile;  // loaded at start if present, saved after writes and at exit
   bool trace = false;                               // each frame received to stderr
   bool help = false;
+  bool version = false;
 };
 
 class SimCommandLine {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildVersion.h"
 #include "SimCommandLine.h"
 #include "SimProgram.h"
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   }
   if (settings.help) {
     std::fputs(velmo::SimCommandLine::Help().c_str(), stdout);
+    return 0;
+  }
+  if (settings.version) {
+    std::fputs(velmo::VersionText("velmo-sim").c_str(), stdout);
     return 0;
   }
   return velmo::RunSimulator(settings);

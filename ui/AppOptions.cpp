@@ -9,6 +9,8 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Writes program modules into a <128> series scanner."));
   const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version(QStringLiteral("version"),
+                                   QStringLiteral("Show the version and the commit it was built from."));
   const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial port to preset."),
                                 QStringLiteral("PATH"));
   const QCommandLineOption document(QStringLiteral("document"), QStringLiteral("Upgrade document to preset."),
@@ -20,7 +22,7 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
   const QCommandLineOption after(QStringLiteral("screenshot-after"),
                                  QStringLiteral("Milliseconds from start-up to the screenshot (default 0)."),
                                  QStringLiteral("MS"));
-  parser.addOptions({port, document, start, screenshot, after});
+  parser.addOptions({version, port, document, start, screenshot, after});
 
   error.clear();
   if (!parser.parse(arguments)) {
@@ -32,6 +34,10 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
     // Parsed before the application exists, which would name the program.
     options.help = parser.helpText().replace(QStringLiteral("<executable_name>"),
                                              QFileInfo(arguments.value(0, QStringLiteral("velmo"))).fileName());
+    return options;
+  }
+  if (parser.isSet(version)) {
+    options.version = true;
     return options;
   }
   if (!parser.positionalArguments().isEmpty()) {

@@ -14,7 +14,8 @@ struct AppOptions {
   bool start = false;  // press Start once the window is up
   QString screenshot;  // PNG of the window, taken `screenshotAfterMs` after start-up; then the run ends
   int screenshotAfterMs = 0;
-  QString help;  // --help: this text instead of a window
+  QString help;          // --help: this text instead of a window
+  bool version = false;  // --version: the version instead of a window
 
   // The options of `arguments` (the program's name first); none, with `error`
   // saying why, when they cannot be used.

@@ -1,13 +1,18 @@
 #include "Velmo.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include <QFile>
 #include <QTimer>
 
 #include "DialogFont.h"
 #include "ModuleListChooser.h"
 #include "PortChoices.h"
 #include "QtPresenter.h"
+#include "SettingsFile.h"
+#include "SettingsFolder.h"
+#include "UserConfigFolder.h"
 #include "VelmoDlg.h"
 #include "WindowPicture.h"
 
@@ -15,6 +20,19 @@ namespace velmo {
 namespace {
 
 constexpr int kScreenshotFailed = 1;
+
+// Where CONFIG.INI and README.TXT live: the working directory when it holds
+// them, else the user's folder, seeded with the README.TXT shipped beside the
+// program (a build tree) or in its installed data folder.
+std::filesystem::path ChooseSettingsFolder() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  const std::filesystem::path programFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const std::filesystem::path instructions = SettingsFile::kInstructionsName;
+  return SettingsFolder::Choose(
+      error ? std::filesystem::path(".") : current, UserConfigFolder(),
+      {programFolder / instructions, programFolder / ".." / "share" / "velmo" / instructions});
+}
 
 }  // namespace
 
@@ -27,7 +45,7 @@ CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(argc, argv) {
 int CVelmoApp::InitInstance(const AppOptions& options) {
   QtPresenter presenter;
   ModuleListChooser chooser(presenter);
-  CVelmoDlg window(presenter, chooser, DiscoverPortChoices());
+  CVelmoDlg window(presenter, chooser, DiscoverPortChoices(), ChooseSettingsFolder());
   if (!options.port.isEmpty()) window.SetPortText(options.port);
   if (!options.document.isEmpty()) window.SetDocumentText(options.document);
   if (options.start) QTimer::singleShot(0, &window, [&window] { window.OnStart(); });

@@ -47,13 +47,14 @@ T* Widget(const BuiltControls& controls, int id) {
 
 }  // namespace
 
-CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices ports, QWidget* parent)
+CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices ports,
+                     std::filesystem::path settingsFolder, QWidget* parent)
     // A caption without a system menu: no close and no minimise box.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       presenter_(presenter),
       chooser_(chooser),
       ports_(std::move(ports)),
-      workingDirectory_(CurrentDirectory()),
+      workingDirectory_(settingsFolder.empty() ? CurrentDirectory() : std::move(settingsFolder)),
       port_(machine_, speeds_, relay_.Sink()),
       control_(*this, port_, machine_, loader_, speeds_) {
   setFont(DialogFont());

@@ -32,8 +32,10 @@ class CVelmoDlg final : public QDialog, public SessionView {
   Q_OBJECT
 
  public:
-  // The working directory (CONFIG.INI, README.TXT) is the current one now.
-  CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices ports, QWidget* parent = nullptr);
+  // CONFIG.INI and README.TXT are kept in `settingsFolder`; empty means the
+  // current directory, taken now.
+  CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices ports, std::filesystem::path settingsFolder = {},
+            QWidget* parent = nullptr);
   ~CVelmoDlg() override;
 
   // Presets from the command line.

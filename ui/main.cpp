@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "BuildVersion.h"
 #include "Velmo.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
   }
   if (!options->help.isEmpty()) {
     std::fputs(qPrintable(options->help), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::fputs(velmo::VersionText("velmo").c_str(), stdout);
     return 0;
   }
   velmo::CVelmoApp app(argc, argv);

@@ -1,0 +1,11 @@
+#pragma once
+// What every program answers to --version: the release and the commit built from.
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+// "PROGRAM VERSION (commit COMMIT)" and a line end; help2man reads the first words.
+std::string VersionText(std::string_view program);
+
+}  // namespace velmo
