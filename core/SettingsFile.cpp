@@ -7,6 +7,7 @@
 
 #include "AtomicFile.h"
 #include "DisplayText.h"
+#include "RegularFile.h"
 
 namespace velmo {
 namespace {
@@ -64,7 +65,8 @@ int ValueOfLine(std::FILE* file, int fallback) {
 
 Settings SettingsFile::LoadSettings(const std::filesystem::path& directory) {
   Settings settings;
-  std::FILE* file = std::fopen((directory / kSettingsName).string().c_str(), "rb");
+  // A pipe or device of that name would hold up the start: only a regular file counts.
+  std::FILE* file = OpenRegularFile(directory / kSettingsName).file;
   if (!file) return settings;
   settings.callSpeedFactor = ValueOfLine(file, settings.callSpeedFactor);
   settings.frameSpeedFactor = ValueOfLine(file, settings.frameSpeedFactor);
@@ -81,11 +83,11 @@ bool SettingsFile::SaveSettings(const std::filesystem::path& directory, const Se
 
 Instructions SettingsFile::ReadInstructions(const std::filesystem::path& directory) {
   Instructions instructions;
-  std::FILE* file = std::fopen((directory / kInstructionsName).string().c_str(), "rb");
+  std::FILE* file = OpenRegularFile(directory / kInstructionsName).file;
   if (!file) return instructions;
   std::string raw(kInstructionsLimit, '\0');
   raw.resize(std::fread(raw.data(), 1, raw.size(), file));
-  // A file that opens but cannot be read (a folder of that name) counts as missing.
+  // A file that opens but cannot be read counts as missing.
   const bool failed = std::ferror(file) != 0;
   const bool cut = !failed && raw.size() == kInstructionsLimit && std::getc(file) != EOF;
   std::fclose(file);

@@ -22,11 +22,12 @@ class SettingsFile {
   static constexpr const char* kInstructionsName = "README.TXT";
   static constexpr std::size_t kInstructionsLimit = 10000;  // bytes shown
 
-  // Missing file or line: that line's default. Values are taken unclamped.
+  // Missing file or line: that line's default; a name that is not a regular
+  // file counts as missing. Values are taken unclamped.
   static Settings LoadSettings(const std::filesystem::path& directory);
   // Written through a temporary file and a rename; false when it could not be written.
   static bool SaveSettings(const std::filesystem::path& directory, const Settings& settings);
-  static Instructions ReadInstructions(const std::filesystem::path& directory);
+  static Instructions ReadInstructions(const std::filesystem::path& directory);  // not found unless a regular file
 };
 
 }  // namespace velmo

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "SettingsFile.h"
 #include "TestDocuments.h"
 #include "Texts.h"
 #include "UpgradeDocument.h"
@@ -30,9 +31,10 @@ template <typename Result>
 std::optional<Result> WithinDeadline(const std::function<Result()>& call, const std::string& fifo) {
   std::future<Result> result = std::async(std::launch::async, call);
   if (result.wait_for(10s) == std::future_status::ready) return result.get();
+  // A writer that comes and goes: the open returns, and reads find the end.
   const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  result.wait();
   if (writer >= 0) ::close(writer);
+  result.wait();
   return std::nullopt;
 }
 
@@ -71,6 +73,21 @@ TEST_F(SpecialFile, DocumentThatIsNoRegularFileIsRefusedWithTheReason) {
     ASSERT_TRUE(message) << "the open blocked";
     EXPECT_EQ(*message, texts::UnableToOpen(c.path) + "\n" + c.reason);
   }
+}
+
+// A pipe in place of CONFIG.INI or README.TXT counts as a missing file.
+TEST_F(SpecialFile, SettingsAndInstructionsAreReadOnlyFromRegularFiles) {
+  const std::string settings = Fifo(SettingsFile::kSettingsName);
+  const auto loaded = WithinDeadline<Settings>([&] { return SettingsFile::LoadSettings(dir.Path()); }, settings);
+  ASSERT_TRUE(loaded) << "reading the settings blocked";
+  EXPECT_EQ(loaded->callSpeedFactor, Settings{}.callSpeedFactor);
+  EXPECT_EQ(loaded->frameSpeedFactor, Settings{}.frameSpeedFactor);
+
+  const std::string instructions = Fifo(SettingsFile::kInstructionsName);
+  const auto read =
+      WithinDeadline<Instructions>([&] { return SettingsFile::ReadInstructions(dir.Path()); }, instructions);
+  ASSERT_TRUE(read) << "reading the instructions blocked";
+  EXPECT_FALSE(read->found);
 }
 
 }  // namespace
