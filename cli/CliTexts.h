@@ -10,6 +10,8 @@ constexpr std::string_view kModulesNotChoosable =
 constexpr std::string_view kNoDefaultPort =
     "No serial port given and no free USB serial port found; name the port with --port PATH "
     "(\"velmo-cli ports\" lists the ports)";
+// After the reason SELECTION.INI could not be written or removed.
+constexpr std::string_view kSelectionNotKept = "the module choice is not remembered; the next run may use an older one";
 constexpr std::string_view kStoppedByOperator = "Stopped; the port is closed.";
 
 }  // namespace velmo::cli

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CliTexts.h"
@@ -59,16 +60,24 @@ TerminalOutput OutputFor(const CliStreams& streams, bool trace) {
   return output;
 }
 
+void ComplainNotKept(std::FILE* err, const std::filesystem::path& file, const std::error_code& error) {
+  std::fprintf(err, "velmo-cli: %s: %s; %s\n", file.string().c_str(), error.message().c_str(),
+               std::string(kSelectionNotKept).c_str());
+}
+
 // What the loader holds now is what the next run starts from, as in the window.
-void RememberSelection(const DocumentLoader& loader, const std::filesystem::path& directory) {
+// Not keeping it is said, or the next run would quietly choose other modules.
+void RememberSelection(const DocumentLoader& loader, const std::filesystem::path& directory, std::FILE* err) {
   if (loader.RememberedPath().empty()) return;
+  const std::filesystem::path file = directory / SelectionRecord::kFileName;
+  std::error_code error;
   if (loader.Selection().empty()) {
     // Another document was named and did not load: the old choice is gone.
-    std::error_code ignored;
-    std::filesystem::remove(directory / SelectionRecord::kFileName, ignored);
+    if (!std::filesystem::remove(file, error) && error) ComplainNotKept(err, file, error);
     return;
   }
-  SelectionRecord{loader.RememberedPath(), loader.Selection()}.Save(directory);
+  const SelectionRecord record{loader.RememberedPath(), loader.Selection()};
+  if (record.Rememberable() && !record.Save(directory, error)) ComplainNotKept(err, file, error);
 }
 
 }  // namespace
@@ -133,7 +142,7 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   // The monitor is halted and the port closed before anything else is said.
   control.Shutdown();
   view.Finish();
-  RememberSelection(loader, workingDirectory);
+  RememberSelection(loader, workingDirectory, streams.err);
   const Ending ending = view.SessionEnding().value_or(Ending::Stopped);
   if (ending == Ending::Stopped) std::fprintf(streams.err, "%s\n", std::string(kStoppedByOperator).c_str());
   return ExitStatusFor(ending);

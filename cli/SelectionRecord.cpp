@@ -1,10 +1,11 @@
 #include "SelectionRecord.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 #include "AtomicFile.h"
 #include "ModuleList.h"
+#include "RegularFile.h"
 #include "UpgradeDocument.h"
 
 namespace velmo::cli {
@@ -12,19 +13,35 @@ namespace {
 
 constexpr std::string_view kPathKey = "path=";
 constexpr std::string_view kModulesKey = "modules=";
+constexpr std::size_t kLongestLine = 64 * 1024;  // far beyond any path; a longer line is no record
+
+// Up to its line feed, which is dropped; none at the end of the file or past the longest line.
+std::optional<std::string> ReadLine(std::FILE* file) {
+  std::string line;
+  int c = 0;
+  while ((c = std::getc(file)) != EOF && c != '\n') {
+    if (line.size() == kLongestLine) return std::nullopt;
+    line += static_cast<char>(c);
+  }
+  if (c == EOF && line.empty()) return std::nullopt;
+  return line;
+}
 
 }  // namespace
 
 std::optional<SelectionRecord> SelectionRecord::Load(const std::filesystem::path& directory) {
-  std::ifstream in(directory / kFileName, std::ios::binary);
-  std::string pathLine, modulesLine;
-  if (!in || !std::getline(in, pathLine) || !std::getline(in, modulesLine)) return std::nullopt;
-  if (!pathLine.starts_with(kPathKey) || !modulesLine.starts_with(kModulesKey)) return std::nullopt;
+  // A pipe or device of that name must not hold up the start: it is no record.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenRegularFile(directory / kFileName).file, &std::fclose);
+  if (!file) return std::nullopt;
+  const std::optional<std::string> pathLine = ReadLine(file.get());
+  const std::optional<std::string> modulesLine = pathLine ? ReadLine(file.get()) : std::nullopt;
+  if (!modulesLine) return std::nullopt;
+  if (!pathLine->starts_with(kPathKey) || !modulesLine->starts_with(kModulesKey)) return std::nullopt;
 
   SelectionRecord record;
-  record.documentPath = pathLine.substr(kPathKey.size());
+  record.documentPath = pathLine->substr(kPathKey.size());
   std::string error;
-  const auto list = ParseModuleList(std::string_view(modulesLine).substr(kModulesKey.size()), error);
+  const auto list = ParseModuleList(std::string_view(*modulesLine).substr(kModulesKey.size()), error);
   if (record.documentPath.empty() || !list || list->all) return std::nullopt;
   for (unsigned index : list->indices) {
     if (index >= UpgradeDocument::kMaxModules) return std::nullopt;
@@ -33,15 +50,19 @@ std::optional<SelectionRecord> SelectionRecord::Load(const std::filesystem::path
   return record;
 }
 
-bool SelectionRecord::Save(const std::filesystem::path& directory) const {
-  // A path that would break the line format is not remembered.
-  if (documentPath.empty() || modules.empty() || documentPath.find_first_of("\r\n") != std::string::npos) {
+bool SelectionRecord::Rememberable() const {
+  return !documentPath.empty() && !modules.empty() && documentPath.find_first_of("\r\n") == std::string::npos;
+}
+
+bool SelectionRecord::Save(const std::filesystem::path& directory, std::error_code& error) const {
+  if (!Rememberable()) {
+    error = std::make_error_code(std::errc::invalid_argument);
     return false;
   }
   std::string text = std::string(kPathKey) + documentPath + "\n" + std::string(kModulesKey);
   for (std::size_t i = 0; i < modules.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(modules[i]);
   text += "\n";
-  return WriteFileAtomically(directory / kFileName, text);
+  return WriteFileAtomically(directory / kFileName, text, error);
 }
 
 }  // namespace velmo::cli

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velmo::cli {
@@ -18,8 +19,10 @@ struct SelectionRecord {
 
   // None when there is no record or it cannot be read as one.
   static std::optional<SelectionRecord> Load(const std::filesystem::path& directory);
-  // Through a temporary file and a rename; false when it could not be written.
-  bool Save(const std::filesystem::path& directory) const;
+  // Whether the line format can hold it: a path and modules, no line break in the path.
+  bool Rememberable() const;
+  // Through a temporary file and a rename; false with the reason when it was not written.
+  bool Save(const std::filesystem::path& directory, std::error_code& error) const;
 };
 
 }  // namespace velmo::cli

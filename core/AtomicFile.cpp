@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -19,30 +20,44 @@ std::filesystem::path TemporaryBeside(const std::filesystem::path& path) {
   return temporary;
 }
 
+std::error_code SystemError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error) {
+  error.clear();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::filesystem::path temporary = TemporaryBeside(path);
     // "x": never reuse a name another writer holds.
+    errno = 0;
     std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
     if (!file) {
-      std::error_code ec;
-      if (std::filesystem::exists(temporary, ec)) continue;
+      error = SystemError();
+      std::error_code ignored;
+      if (std::filesystem::exists(temporary, ignored)) continue;
       return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool flushed = std::fflush(file) == 0;
+    // A full disk may show only when the buffer is flushed or the file closed.
+    errno = 0;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    if (!written) error = SystemError();
+    errno = 0;
     const bool closed = std::fclose(file) == 0;
-    std::error_code ec;
-    if (written && flushed && closed) {
-      std::filesystem::rename(temporary, path, ec);
-      if (!ec) return true;
+    if (written && !closed) error = SystemError();
+    if (written && closed) {
+      std::filesystem::rename(temporary, path, error);
+      if (!error) return true;
     }
-    std::filesystem::remove(temporary, ec);
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
     return false;
   }
   return false;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code ignored;
+  return WriteFileAtomically(path, bytes, ignored);
 }
 
 }  // namespace velmo

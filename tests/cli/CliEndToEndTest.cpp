@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -272,6 +273,27 @@ TEST_F(CliEndToEndTest, BusyPortNamesTheProgramThatHoldsIt) {
       << result->err;
   const std::size_t named = result->err.find("(process ");
   EXPECT_EQ(result->err.find("(process ", named + 1), std::string::npos) << "only one velmo-cli holds it";
+}
+
+// SELECTION.INI that cannot be written is said on stderr; one that is a pipe
+// neither blocks the start nor counts as a record.
+TEST_F(CliEndToEndTest, ModuleChoiceThatCannotBeKept) {
+  StartScanner();
+  const std::filesystem::path record = dir / "SELECTION.INI";
+  std::filesystem::create_directory(record);
+  CliResult result = Run(Operation("upgrade", host, {"--modules", "0"}));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("velmo-cli: " + record.string() + ": "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("the module choice is not remembered; the next run may use an older one"),
+            std::string::npos)
+      << result.err;
+
+  std::filesystem::remove(record);
+  ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+  result = Run(Operation("upgrade", host));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)"), std::string::npos) << result.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(record)) << "the choice replaces the pipe";
 }
 
 TEST_F(CliEndToEndTest, InfoAndHelp) {

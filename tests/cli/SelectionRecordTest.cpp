@@ -22,7 +22,8 @@ class SelectionRecordTest : public ::testing::Test {
 TEST_F(SelectionRecordTest, RoundTrip) {
   EXPECT_FALSE(SelectionRecord::Load(dir));
   const SelectionRecord record{"docs/Ä B.BIN", {0, 7, 254}};
-  ASSERT_TRUE(record.Save(dir));
+  std::error_code error;
+  ASSERT_TRUE(record.Save(dir, error)) << error.message();
   const auto loaded = SelectionRecord::Load(dir);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->documentPath, record.documentPath);
@@ -36,8 +37,21 @@ TEST_F(SelectionRecordTest, WhatIsNotARecord) {
     Write(text);
     EXPECT_FALSE(SelectionRecord::Load(dir)) << text;
   }
-  EXPECT_FALSE((SelectionRecord{"two\nlines", {1}}.Save(dir)));
-  EXPECT_FALSE((SelectionRecord{"A.BIN", {}}.Save(dir)));
+  EXPECT_FALSE((SelectionRecord{"two\nlines", {1}}.Rememberable()));
+  EXPECT_FALSE((SelectionRecord{"A.BIN", {}}.Rememberable()));
+  EXPECT_TRUE((SelectionRecord{"A.BIN", {1}}.Rememberable()));
+}
+
+// A record that cannot be written says why; the one before stays as it was.
+TEST_F(SelectionRecordTest, SaveThatFailsGivesTheReason) {
+  std::error_code error;
+  EXPECT_FALSE((SelectionRecord{"A.BIN", {1}}.Save(dir / "NO-SUCH-FOLDER", error)));
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory) << error.message();
+
+  std::filesystem::create_directory(dir / SelectionRecord::kFileName);  // the name is taken by a folder
+  EXPECT_FALSE((SelectionRecord{"A.BIN", {1}}.Save(dir, error)));
+  EXPECT_TRUE(error) << "no reason given";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "a temporary file was left behind";
 }
 
 }  // namespace
