@@ -96,7 +96,7 @@ std::string StatusTable() {
     text += StatusRow(row.status, row.meaning);
     // The tool's own statuses follow the completion, in the order of their numbers.
     if (row.status == kExitCompleted) {
-      text += StatusRow(kExitFailure, "an unexpected error of the tool");
+      text += StatusRow(kExitFailure, "an unexpected error of the tool, or the output could not be written");
       text += StatusRow(kExitUsage, "the command line was not understood, or --modules not allowed");
     }
   }

@@ -17,7 +17,7 @@ constexpr std::array<EndingStatus, 11> kStatuses = {{
     {Ending::Interrupted, 9, "the scanner stopped answering or the port was lost"},
     {Ending::DocumentUnreadable, 10, "the document could no longer be read during the transfer"},
     {Ending::Cancelled, 11, "the module selection was cancelled"},
-    {Ending::Stopped, kExitStopped, "stopped by Ctrl-C or a termination signal"},
+    {Ending::Stopped, kExitStopped, "stopped by Ctrl-C, a termination signal or a hang-up (the terminal closed)"},
 }};
 
 }  // namespace

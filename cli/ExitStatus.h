@@ -8,9 +8,11 @@
 namespace velmo::cli {
 
 constexpr int kExitCompleted = 0;
-constexpr int kExitFailure = 1;  // an unexpected error of the tool itself
+constexpr int kExitFailure = 1;  // an unexpected error of the tool itself, or output that was lost
 constexpr int kExitUsage = 2;
-constexpr int kExitStopped = 130;  // as a shell reports a process ended by Ctrl-C
+// As a shell reports a process ended by Ctrl-C; a termination request or a
+// hang-up ends the same orderly way and with the same status.
+constexpr int kExitStopped = 130;
 
 struct EndingStatus {
   Ending ending;

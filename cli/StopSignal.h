@@ -1,11 +1,18 @@
 #pragma once
-// Ctrl-C and termination requests, turned into a call on a thread of our own
-// so that the session can be stopped cleanly instead of the process dying.
+// Ctrl-C, termination requests and a closed terminal, turned into a call on a
+// thread of our own so that the session can be stopped cleanly instead of the
+// process dying.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace velmo::cli {
+
+// Wrappers such as `timeout` deliver one request twice in quick succession: a
+// second request this soon belongs to the same stop. Only a later one means
+// the operator will not wait for it, and ends the process at once.
+constexpr std::chrono::milliseconds kSameStopWithin{1000};
 
 class StopSignal {
  public:

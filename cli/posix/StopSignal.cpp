@@ -6,8 +6,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 
@@ -16,19 +19,34 @@
 namespace velmo::cli {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+// A hang-up is the terminal or the ssh connection going away mid-transfer.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char kSignalled = 's';
 constexpr char kQuit = 'q';
+
+constexpr std::int64_t kNoStopYet = -1;
 
 // The handler can reach only plain globals.
 // Lock-free atomics are safe to touch from a handler.
 std::atomic<int> gPipeWrite{-1};
-std::atomic<int> gSignals{0};
+std::atomic<std::int64_t> gFirstStopAt{kNoStopYet};  // monotonic nanoseconds
+
+// clock_gettime may be called from a handler; the standard clocks make no such promise.
+std::int64_t MonotonicNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 void OnSignal(int) {
   const int saved = errno;
-  if (gSignals.fetch_add(1) > 0) ::_exit(kExitStopped);  // a second Ctrl-C while the first is handled
-  [[maybe_unused]] const ssize_t n = ::write(gPipeWrite.load(), &kSignalled, 1);
+  const std::int64_t now = MonotonicNanoseconds();
+  std::int64_t first = kNoStopYet;
+  if (gFirstStopAt.compare_exchange_strong(first, now)) {
+    [[maybe_unused]] const ssize_t n = ::write(gPipeWrite.load(), &kSignalled, 1);
+  } else if (std::chrono::nanoseconds(now - first) >= kSameStopWithin) {
+    ::_exit(kExitStopped);  // the orderly stop is taking too long for the operator
+  }
   errno = saved;
 }
 
@@ -44,7 +62,7 @@ sigset_t StopSet() {
 struct StopSignal::Watcher {
   int pipe[2] = {-1, -1};
   sigset_t previousMask{};
-  struct sigaction previous[2]{};
+  struct sigaction previous[std::size(kStopSignals)]{};
   std::thread thread;
 };
 
@@ -52,7 +70,7 @@ StopSignal::StopSignal(std::function<void()> onStop) : onStop_(std::move(onStop)
   Watcher& w = *watcher_;
   if (::pipe2(w.pipe, O_CLOEXEC) != 0) throw std::runtime_error("cannot create the signal pipe");
   gPipeWrite = w.pipe[1];
-  gSignals = 0;
+  gFirstStopAt = kNoStopYet;
 
   const sigset_t set = StopSet();
   ::pthread_sigmask(SIG_BLOCK, &set, &w.previousMask);

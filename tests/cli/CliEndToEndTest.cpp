@@ -212,18 +212,38 @@ TEST_F(CliEndToEndTest, PreviousChoiceForTheSameDocumentOnly) {
   EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)"), std::string::npos) << result.out;
 }
 
-TEST_F(CliEndToEndTest, CtrlCInTheMiddleOfATransferStopsCleanly) {
-  StartScanner();
-  CliProcess process(VELMO_CLI_PROGRAM, Operation("upgrade", application), dir);
-  ASSERT_TRUE(process.Started());
-  ASSERT_TRUE(
-      server->WaitFor([](const ScannerModel& model) { return FramesOf(model, Command::WriteBlock) >= 5; }, 30s));
-  process.Signal(SIGINT);
-  const auto result = process.Wait(kRunTimeout);
-  ASSERT_TRUE(result) << "velmo-cli did not end after Ctrl-C";
-  EXPECT_EQ(result->status, 130) << result->err;
-  EXPECT_NE(result->err.find("Stopped; the port is closed."), std::string::npos) << result->err;
-  EXPECT_EQ(result->out.find("operation complete!"), std::string::npos);
+// A closed terminal stops like Ctrl-C, and wrappers such as timeout deliver
+// one request twice: the second must not cut the orderly stop short.
+TEST_F(CliEndToEndTest, StopRequestInTheMiddleOfATransferStopsCleanly) {
+  struct Case {
+    std::string name;
+    std::vector<int> signals;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", {SIGINT}},
+      {"termination", {SIGTERM}},
+      {"hang-up", {SIGHUP}},
+      {"termination twice back to back", {SIGTERM, SIGTERM}},
+      {"Ctrl-C and hang-up back to back", {SIGINT, SIGHUP}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartScanner();
+    CliProcess process(VELMO_CLI_PROGRAM, Operation("upgrade", application), dir);
+    ASSERT_TRUE(process.Started());
+    ASSERT_TRUE(
+        server->WaitFor([](const ScannerModel& model) { return FramesOf(model, Command::WriteBlock) >= 5; }, 30s));
+    for (int signal : c.signals) {
+      process.Signal(signal);
+      // Taken one by one: two that are pending at once are only one to the process.
+      EXPECT_TRUE(process.SignalTaken(signal, 10s));
+    }
+    const auto result = process.Wait(kRunTimeout);
+    ASSERT_TRUE(result) << "velmo-cli did not end after the stop request";
+    EXPECT_EQ(result->status, 130) << result->err;
+    EXPECT_NE(result->err.find("Stopped; the port is closed."), std::string::npos) << result->err;
+    EXPECT_EQ(result->out.find("operation complete!"), std::string::npos);
+  }
 
   // The port is free again at once: a new session can open it.
   const CliResult again = Run(Operation("verify", host, {"--modules", "1"}));

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -65,6 +66,26 @@ CliProcess::~CliProcess() {
 
 void CliProcess::Signal(int signal) const {
   if (pid_ > 0) ::kill(pid_, signal);
+}
+
+bool CliProcess::SignalTaken(int signal, std::chrono::milliseconds timeout) const {
+  // The process-wide pending set, as a hexadecimal mask with bit (signal - 1);
+  // a process that the signal ended has taken it too.
+  const auto pending = [&] {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("State:") && line.find('Z') != std::string::npos) return false;
+      if (line.starts_with("ShdPnd:")) return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+    return false;
+  };
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (pending()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 std::optional<CliResult> CliProcess::Wait(std::chrono::milliseconds timeout) {

@@ -27,6 +27,8 @@ class CliProcess {
 
   bool Started() const { return pid_ > 0; }
   void Signal(int signal) const;
+  // Waits until the process has taken `signal` (it is no longer pending).
+  bool SignalTaken(int signal, std::chrono::milliseconds timeout) const;
   // Waits for the end; nullopt when the deadline passed first (the process is killed then).
   std::optional<CliResult> Wait(std::chrono::milliseconds timeout);
 

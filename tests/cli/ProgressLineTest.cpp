@@ -48,7 +48,30 @@ TEST(ProgressLineTest, FitsTheTerminalWithoutWrapping) {
       EXPECT_TRUE(IsValidUtf8(line)) << columns;  // never cut inside a character
     }
   }
-  EXPECT_NE(ProgressLine(Sample("A very long module name that goes on and on"), 80).find("..."), std::string::npos);
+  EXPECT_NE(ProgressLine(Sample("A very long module name that goes on and on"), 60).find("..."), std::string::npos);
+}
+
+// As the terminal narrows the bar gives way before the name, and a figure is
+// shown whole or not at all ("9.8 KiB/16" would read as 16 bytes).
+TEST(ProgressLineTest, NarrowTerminalShortensTheBarAndNeverCutsAFigure) {
+  struct Case {
+    std::size_t columns;
+    std::string line;
+  };
+  const Case cases[] = {
+      {96, "Upgrade  Main program  042% [########            ] 12.0 KiB/29.0 KiB  1.0 KiB/s  0:17 left  >>>"},
+      {90, "Upgrade  Main program  042% [#######            ] 12.0 KiB/29.0 KiB  1.0 KiB/s  0:17 left"},
+      {66, "Upgrade  Main program  042% [#######          ] 12.0 KiB/29.0 KiB"},
+      {50, "Upgrade  Main program  042% 12.0 KiB/29.0 KiB"},
+      {42, "Upgrade  Main...  042% 12.0 KiB/29.0 KiB"},
+      {36, "Upgrade  042% 12.0 KiB/29.0 KiB"},
+      {24, "042% 12.0 KiB/29.0 KiB"},
+      {12, "042%"},
+      {4, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressLine(Sample("Main program"), c.columns), c.line) << c.columns;
+  }
 }
 
 TEST(ProgressLineTest, OnANarrowTerminalTheNameOutranksArrowsAndTiming) {

@@ -1,0 +1,101 @@
+// What velmo-cli writes on its standard output: the document table within 80
+// columns, and output that could not be written reported as a failure.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Cli.h"
+#include "DisplayText.h"
+#include "DocumentBuilder.h"
+#include "PatternBytes.h"
+#include "TempDir.h"
+#include "TextWidth.h"
+
+namespace velmo::cli {
+namespace {
+
+// A text file standing in for stdout or stderr, read back after the run.
+class CapturedStream {
+ public:
+  CapturedStream() : file_(std::tmpfile()) {}
+  ~CapturedStream() { std::fclose(file_); }
+  std::FILE* File() const { return file_; }
+  std::string Text() const {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+int RunWith(std::vector<std::string_view> args, std::FILE* out, std::FILE* err) {
+  return RunCli(args, CliStreams{out, err});
+}
+
+class CliOutputTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    DocumentBuilder builder;
+    builder.SetKind(DocumentKind::Host).SetDate("2025.01.31").SetVersion("H2.40");
+    builder.Add({0x0101, "HOST PROGRAM", PatternBytes(600, 1)});
+    builder.Add({0x0102, "A module name far longer than any column of the table would hold", PatternBytes(300, 2)});
+    builder.Add({0x0103,
+                 "\xE5\x8F\x91\xE5\x8A\xA8\xE6\x9C\xBA\xE7\xB3\xBB\xE7\xBB\x9F\xE7\xA8\x8B\xE5\xBA\x8F"
+                 "\xE5\x8F\x91\xE5\x8A\xA8\xE6\x9C\xBA\xE7\xB3\xBB\xE7\xBB\x9F\xE7\xA8\x8B\xE5\xBA\x8F",
+                 PatternBytes(200, 3)});
+    ASSERT_TRUE(builder.WriteTo(document));
+  }
+
+  test::TempDir temp;
+  const std::string document = (temp.Path() / "HOST.BIN").string();
+};
+
+TEST_F(CliOutputTest, InfoRowsFitEightyColumns) {
+  CapturedStream out, err;
+  ASSERT_EQ(RunWith({"info", document}, out.File(), err.File()), 0) << err.Text();
+  std::istringstream lines(out.Text());
+  std::size_t rows = 0;
+  for (std::string line; std::getline(lines, line); ++rows) EXPECT_LE(DisplayWidth(line), 80u) << line;
+  EXPECT_GT(rows, 10u);
+  const std::string text = out.Text();
+  EXPECT_NE(text.find("Name\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("HOST PROGRAM\n"), std::string::npos) << "a name that fits is whole";
+  EXPECT_NE(text.find("A module name far ...\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xE5\x8F\x91\xE5\x8A\xA8\xE6\x9C\xBA\xE7\xB3\xBB\xE7\xBB\x9F\xE7\xA8\x8B\xE5\xBA\x8F"
+                      "\xE5\x8F\x91\xE5\x8A\xA8...\n"),
+            std::string::npos)
+      << "a wide name is cut between characters";
+  EXPECT_TRUE(IsValidUtf8(text));
+}
+
+TEST_F(CliOutputTest, OutputThatCannotBeWrittenIsAFailure) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (!full) GTEST_SKIP() << "no /dev/full here";
+  const std::filesystem::path noPorts = temp.Path() / "sys";
+  std::filesystem::create_directories(noPorts / "class" / "tty");
+  const std::vector<std::vector<std::string_view>> commands = {
+      {"info", document},
+      {"--help"},
+      {"ports", "--sysfs-root", noPorts.native(), "--dev-root", noPorts.native()},
+  };
+  for (const auto& args : commands) {
+    CapturedStream err;
+    EXPECT_EQ(RunWith(args, full, err.File()), 1) << args[0];
+    EXPECT_NE(err.Text().find("velmo-cli: the output could not be written: No space left on device"), std::string::npos)
+        << args[0] << ": " << err.Text();
+    std::clearerr(full);
+  }
+  std::fclose(full);
+}
+
+}  // namespace
+}  // namespace velmo::cli
