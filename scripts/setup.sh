@@ -4,6 +4,7 @@
 #   scripts/setup.sh test    build + clang's fuzzer runtime + Qt 6 + the CJK font
 #   scripts/setup.sh main    build + Qt 6 + the CJK font
 #   scripts/setup.sh windows build + the MinGW-w64 cross compiler (posix threads) + 64-bit Wine
+#   scripts/setup.sh package main + what makes and checks the Debian package
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libgtest-dev)
@@ -11,14 +12,18 @@ window_packages=(qt6-base-dev fonts-wqy-microhei)   # the font: 1.6 MB, with the
 fuzz_packages=(clang libclang-rt-dev)
 # The posix thread model: with the win32 one std::thread and std::mutex do not exist.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
+# Man pages from --help, the libraries' package names, the package's checks,
+# and a virtual display to start the installed window from its menu entry.
+package_packages=(help2man dpkg-dev lintian desktop-file-utils man-db bash-completion xvfb xdotool)
 
 case "${1:-test}" in
   build) wanted=("${build_packages[@]}") ;;
   main)  wanted=("${build_packages[@]}" "${window_packages[@]}") ;;
   test)  wanted=("${build_packages[@]}" "${window_packages[@]}" "${fuzz_packages[@]}") ;;
   windows) wanted=("${build_packages[@]}" "${windows_packages[@]}") ;;
+  package) wanted=("${build_packages[@]}" "${window_packages[@]}" "${package_packages[@]}") ;;
   screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" xvfb xauth xdotool) ;;
-  *) echo "usage: $0 build|test|main|screenshot|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 build|test|main|package|screenshot|windows" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -30,6 +30,10 @@ section "normal build"
 configure_and_build build/normal
 run_ctest build/normal
 
+section "Debian package: made from the normal build, installed, started from the menu, purged"
+VELMO_BUILD_DIR=build/normal bash scripts/package.sh
+bash scripts/package-check.sh
+
 section "AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build build/asan -DVELMO_SANITIZERS="address;undefined"
 run_ctest build/asan

@@ -82,10 +82,12 @@ QPixmap Draw(QSize size, bool withCable) {
 
 QIcon Artwork::Icon() {
   QIcon icon;
-  icon.addPixmap(Draw(QSize(16, 16), false));
-  icon.addPixmap(Draw(QSize(32, 32), false));
+  icon.addPixmap(IconImage(16));
+  icon.addPixmap(IconImage(32));
   return icon;
 }
+
+QPixmap Artwork::IconImage(int side) { return Draw(QSize(side, side), false); }
 
 QPixmap Artwork::Picture(QSize size) { return Draw(size, true); }
 

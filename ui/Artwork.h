@@ -10,6 +10,7 @@ namespace velmo {
 class Artwork {
  public:
   static QIcon Icon();                 // 16 and 32 pixel images
+  static QPixmap IconImage(int side);  // the icon's image at any size, for the desktop theme
   static QPixmap Picture(QSize size);  // a hand-held scanner on its cable
 };
 
