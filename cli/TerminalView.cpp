@@ -44,6 +44,7 @@ void TerminalView::ShowMessage(const std::string& text) {
   }
   closed_.reset();
   Say(text, !completed);
+  lastNotice_.clear();  // a notice after a message belongs to what follows it
 }
 
 void TerminalView::Beep() {
@@ -53,11 +54,13 @@ void TerminalView::Beep() {
 }
 
 void TerminalView::SetNotice(const std::string& text) {
-  if (text == notice_) return;
-  notice_ = text;
   // The idle prompt asks for a document and a cable: the command line has both.
   if (text == texts::kNoticeIdle || text.empty()) return;
   closed_.reset();  // a new exchange: the erase, a restart
+  // The restart after the switch command repeats the notice of the Start word
+  // for word, with only the reset of the controls between: once is enough.
+  if (text == lastNotice_) return;
+  lastNotice_ = text;
   Say(text);
 }
 

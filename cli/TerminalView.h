@@ -85,7 +85,7 @@ class TerminalView final : public SessionView {
   std::function<int()> protocolState_;
   std::optional<Ending> ending_;
   std::optional<std::vector<std::uint8_t>> requested_;
-  std::string notice_;
+  std::string lastNotice_;  // the last notice said
   std::string arrows_;
   std::optional<Run> run_;
   std::optional<ClosedRun> closed_;

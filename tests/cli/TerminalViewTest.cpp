@@ -104,6 +104,16 @@ TEST_F(TerminalViewTest, PlainOutputHasRecordsAndNoControlCharacters) {
   EXPECT_EQ(Text(err), "");  // the completion is the result, not a complaint
 }
 
+TEST_F(TerminalViewTest, ANoticeRepeatedUnchangedIsSaidOnce) {
+  TerminalView view = MakeView();
+  const std::string power(texts::kNoticeRestartPower), erasing(texts::kNoticeErasing), idle(texts::kNoticeIdle);
+  // Start; the restart after the switch command; the erase; its restart; a message; a new Start.
+  for (const std::string& notice : {power, idle, power, erasing, idle, power, idle}) view.SetNotice(notice);
+  view.ShowMessage(texts::OldBoard(100));
+  view.SetNotice(power);
+  EXPECT_EQ(Text(out), power + "\n" + erasing + "\n" + power + "\n" + power + "\n");
+}
+
 TEST_F(TerminalViewTest, FailuresGoToStderr) {
   TerminalView view = MakeView();
   view.ShowMessage(std::string(texts::kScannerWriteError));
