@@ -45,10 +45,19 @@ constexpr std::array<OptionRule, 9> kOptions = {{
     {"--dev-root", Opt::DevRoot, true, true, true},
 }};
 
-std::optional<int> Milliseconds(std::string_view text) {
+// A number of milliseconds within [min, max]; otherwise the refusal, naming the range.
+std::optional<int> Milliseconds(std::string_view option, std::string_view text, int min, int max, std::string& error) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (end != text.data() + text.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) {
+    error = std::string(option) + ": \"" + std::string(text) + "\" is not a number of milliseconds";
+    return std::nullopt;
+  }
+  if (ec == std::errc::result_out_of_range || value < min || value > max) {
+    error = std::string(option) + ": " + std::string(text) + " is outside the range " + std::to_string(min) + " to " +
+            std::to_string(max);
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -78,8 +87,10 @@ constexpr std::string_view kOperationOptions =
     "                     only for verify or a host document, where the modules may be chosen\n"
     "                     (default: the modules chosen last time for the same document,\n"
     "                     kept in SELECTION.INI in the working directory, else every module)\n"
-    "  --call-speed MS    call speed factor, 150 to 300 (default: CONFIG.INI, else 180)\n"
-    "  --frame-speed MS   frame speed factor, 0 to 200 (default: CONFIG.INI, else 20)\n"
+    "  --call-speed MS    call speed factor, 150 to 300 (default: CONFIG.INI brought into\n"
+    "                     that range, else 180)\n"
+    "  --frame-speed MS   frame speed factor, 0 to 200 (default: CONFIG.INI brought into\n"
+    "                     that range, else 20)\n"
     "  --trace            every frame sent and reply received, in hexadecimal, on stderr\n"
     "  --sysfs-root DIR, --dev-root DIR\n"
     "                     look for the default port in another tree (testing)\n";
@@ -97,7 +108,9 @@ std::string StatusTable() {
     // The tool's own statuses follow the completion, in the order of their numbers.
     if (row.status == kExitCompleted) {
       text += StatusRow(kExitFailure, "an unexpected error of the tool, or the output could not be written");
-      text += StatusRow(kExitUsage, "the command line was not understood, or --modules not allowed");
+      text +=
+          StatusRow(kExitUsage,
+                    "the command line was not understood, a speed factor outside its range, or --modules not allowed");
     }
   }
   return text;
@@ -225,20 +238,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
       case Opt::SysfsRoot: line.sysfsRoot = *value; break;
       case Opt::DevRoot: line.devRoot = *value; break;
       case Opt::CallSpeed:
-      case Opt::FrameSpeed: {
-        const auto ms = Milliseconds(*value);
-        if (!ms) {
-          parsed.error = std::string(arg) + ": \"" + std::string(*value) + "\" is not a number of milliseconds";
-          return parsed;
-        }
-        // Like the sliders, the options keep the factors within their ranges.
-        if (rule->option == Opt::CallSpeed) {
-          line.callSpeed = std::clamp(*ms, SpeedFactors::kCallMin, SpeedFactors::kCallMax);
-        } else {
-          line.frameSpeed = std::clamp(*ms, SpeedFactors::kFrameMin, SpeedFactors::kFrameMax);
-        }
+        line.callSpeed = Milliseconds(arg, *value, SpeedFactors::kCallMin, SpeedFactors::kCallMax, parsed.error);
+        if (!line.callSpeed) return parsed;
         break;
-      }
+      case Opt::FrameSpeed:
+        line.frameSpeed = Milliseconds(arg, *value, SpeedFactors::kFrameMin, SpeedFactors::kFrameMax, parsed.error);
+        if (!line.frameSpeed) return parsed;
+        break;
     }
   }
   if (line.help) return parsed;

@@ -20,8 +20,8 @@ struct CommandLine {
   std::string port;                   // empty: the default port
   bool quick = false;                 // 115200 bit/s instead of 19200
   std::optional<ModuleList> modules;  // checked against the document later
-  std::optional<int> callSpeed;       // ms, already clamped to the slider's range
-  std::optional<int> frameSpeed;      // ms, already clamped
+  std::optional<int> callSpeed;       // ms, within the slider's range
+  std::optional<int> frameSpeed;      // ms, within the slider's range
   bool trace = false;
   std::string sysfsRoot = "/sys";  // where ports are looked for
   std::string devRoot = "/dev";

@@ -107,10 +107,16 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   // The pacing of the window: CONFIG.INI of the working directory, unless the
   // options set it. The terminal never writes the file back.
   const std::filesystem::path workingDirectory = std::filesystem::current_path();
-  const Settings settings = SettingsFile::LoadSettings(workingDirectory);
+  Settings settings = SettingsFile::LoadSettings(workingDirectory);
+  if (line.callSpeed) settings.callSpeedFactor = *line.callSpeed;
+  if (line.frameSpeed) settings.frameSpeedFactor = *line.frameSpeed;
+  // A hand-edited or damaged file must not stall the exchange; the options are in range already.
+  for (const SpeedCorrection& fix : SettingsFile::KeepInRange(settings)) {
+    std::fprintf(streams.err, "%s\n", SpeedCorrected(fix).c_str());
+  }
   SpeedFactors speeds;
-  speeds.callSpeedFactor = line.callSpeed.value_or(settings.callSpeedFactor);
-  speeds.frameSpeedFactor = line.frameSpeed.value_or(settings.frameSpeedFactor);
+  speeds.callSpeedFactor = settings.callSpeedFactor;
+  speeds.frameSpeedFactor = settings.frameSpeedFactor;
 
   SessionLoop loop;
   // Before any other thread: they inherit the blocked signals.

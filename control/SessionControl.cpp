@@ -24,6 +24,20 @@ constexpr int kLongArrowCycle = 12;
 // Ticks without a complete reply after which the link counts as broken.
 constexpr std::uint32_t kWatchdogTicks = 10;
 
+// Which controls the operator can use. The operation and the update mode stay
+// fixed for a whole Start, its restarts included: they show what is applied.
+struct ControlEnabling {
+  ViewControl control;
+  bool idle;
+  bool running;
+};
+constexpr std::array<ControlEnabling, 4> kEnabling = {{
+    {ViewControl::Start, true, false},
+    {ViewControl::Stop, false, true},
+    {ViewControl::Operation, true, false},
+    {ViewControl::UpdateMode, true, false},
+}};
+
 struct FailedEnding {
   FailKind kind;
   std::string_view text;
@@ -41,9 +55,7 @@ SessionControl::SessionControl(SessionView& view, SerialLink& link, SessionMachi
                                SpeedFactors& speeds)
     : view_(view), link_(link), machine_(machine), loader_(loader), speeds_(speeds) {}
 
-int SessionControl::TimerPeriod(int callSpeedFactor) {
-  return std::clamp(callSpeedFactor, kMinTimerPeriodMs, kMaxTimerPeriodMs);
-}
+int SessionControl::TimerPeriod(int callSpeedFactor) { return SpeedFactors::CallInRange(callSpeedFactor); }
 
 bool SessionControl::FreeSelection(Operation operation, DocumentKind kind) {
   return operation == Operation::Verify || kind == DocumentKind::Host;
@@ -63,11 +75,13 @@ bool SessionControl::OnStart(const StartRequest& request) {
     EndSession(Ending::Stopped);
   }
   lastRequest_ = request;
+  scannerAnswered_ = false;
 
   const LoadResult load = loader_.Load(request.documentPath);
   if (!load.Loaded()) {
     if (load.beep) view_.Beep();
     view_.ShowMessage(load.message);
+    EnableControls(false);
     view_.FocusControl(ViewControl::PathBox, load.status != LoadStatus::NoPath);
     EndSession(Ending::DocumentRefused);
     return false;
@@ -92,6 +106,8 @@ bool SessionControl::OnStart(const StartRequest& request) {
     std::string message(texts::kComUnavailable);
     if (!open.reason.empty()) message += "\n" + open.reason;
     view_.ShowMessage(message);
+    // No exchange began: the operator may change the operation or the speed before trying another port.
+    EnableControls(false);
     EndSession(Ending::PortUnavailable);
     return false;
   }
@@ -113,9 +129,7 @@ void SessionControl::BeginExchange(bool erasing) {
   link_.ResetTicks();
   view_.KillTimer();
   view_.StartTimer(TimerPeriod(speeds_.callSpeedFactor.load()));
-  view_.EnableControl(ViewControl::Start, false);
-  view_.EnableControl(ViewControl::Stop, true);
-  view_.EnableControl(ViewControl::Operation, false);
+  EnableControls(true);
   view_.FocusControl(ViewControl::PathBox);
 }
 
@@ -145,17 +159,27 @@ void SessionControl::ResetControls() {
   view_.SetPercentText("");
   view_.SetPhaseText("");
   view_.SetProgress(0);
-  view_.EnableControl(ViewControl::Start, true);
+  EnableControls(false);
   view_.FocusControl(ViewControl::Start);
-  view_.EnableControl(ViewControl::Stop, false);
-  view_.EnableControl(ViewControl::Operation, true);
-  view_.EnableControl(ViewControl::UpdateMode, true);
+}
+
+void SessionControl::EnableControls(bool running) {
+  for (const ControlEnabling& rule : kEnabling) view_.EnableControl(rule.control, running ? rule.running : rule.idle);
+}
+
+bool SessionControl::CloseNeedsConfirmation() const {
+  // Before the scanner answers nothing has changed in it, and a verification
+  // changes nothing at all; after that a writing run cut short (above all
+  // during the erase restart) can leave the scanner without a working program.
+  const bool writing = lastRequest_.operation != Operation::Verify;
+  return running_ && writing && (scannerAnswered_ || machine_.ProtocolState() != 0);
 }
 
 void SessionControl::OnTimer() {
   if (!running_) return;  // a tick queued before the timer was killed
   AnimateArrows();
   const std::uint32_t ticks = link_.AddTick();
+  if (machine_.ProtocolState() != 0) scannerAnswered_ = true;
   if (machine_.ProtocolState() == 0) {
     link_.RequestSend(frames::Handshake());
   } else if (ticks >= kWatchdogTicks) {
@@ -180,6 +204,8 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
   // would otherwise start again a session the operator stopped.
   if (!running_ || notification.session != session_) return;
   const auto& [note, wParam, lParam] = notification.notification;
+  // The port's own failures may come before the scanner ever answered; every other note follows an answer.
+  if (note != Note::WriteError && note != Note::ReadError && note != Note::LinkLost) scannerAnswered_ = true;
   const std::vector<ModuleEntry>* modules = machine_.Setup().modules;
   const bool knownModule = modules != nullptr && wParam < modules->size();
 
@@ -257,7 +283,13 @@ void SessionControl::OnFailed(std::uint32_t kind) {
       kFailedEndings, [kind](const FailedEnding& f) { return static_cast<std::uint32_t>(f.kind) == kind; });
   // A kind the tool does not know ends the session without a box.
   if (failed == kFailedEndings.end()) return FailSession({}, Ending::WriteError);
-  FailSession(std::string(failed->text), failed->ending);
+  std::string message(failed->text);
+  // A document rewritten in place while it was sent looks like a faulty scanner.
+  const UpgradeDocument* document = loader_.Document();
+  if (failed->kind != FailKind::ReadRefused && document != nullptr && document->ChangedSinceLoaded()) {
+    message += "\n" + texts::DocumentChanged(DisplayText(document->Path()));
+  }
+  FailSession(message, failed->ending);
 }
 
 void SessionControl::OnLinkError(Note note) {

@@ -40,13 +40,15 @@ class SessionControl {
   void Shutdown();
 
   bool Running() const { return running_; }
+  // Whether closing the front end now needs the operator's confirmation
+  // (texts::kCloseWhileWriting, default No): a writing run the scanner has answered.
+  bool CloseNeedsConfirmation() const;
   std::uint64_t CurrentSession() const { return session_; }
 
-  // Bounds of the handshake timer's period. The settings file may carry any
-  // number, but the watchdog gives up after 10 silent ticks, and a step of the
-  // exchange at 19200 bit/s takes up to about 335 ms: a period below the
-  // slider's least value would end a sound upgrade as "COM interrupted!".
-  static constexpr int kMinTimerPeriodMs = SpeedFactors::kCallMin, kMaxTimerPeriodMs = 60000;
+  // The handshake timer's period: the call speed factor within its slider's
+  // range. The watchdog gives up after 10 silent ticks, and a step of the
+  // exchange at 19200 bit/s takes up to about 335 ms, so a shorter period
+  // would end a sound upgrade as "COM interrupted!".
   static int TimerPeriod(int callSpeedFactor);
   // Whether the operator may choose the modules: "Verify", or a host document.
   static bool FreeSelection(Operation operation, DocumentKind kind);
@@ -55,6 +57,7 @@ class SessionControl {
 
  private:
   void StopSession();  // OnStop without reporting an ending
+  void EnableControls(bool running);
   void EndSession(Ending ending) { view_.OnSessionEnded(ending); }
   void OnSelect();
   // Halts, shows `message` (none when empty), resets the controls and reports the ending.
@@ -73,6 +76,7 @@ class SessionControl {
   std::uint64_t nextSession_ = 1;
   bool running_ = false;
   int arrowStep_ = 0;
+  bool scannerAnswered_ = false;  // in this Start, restarts included
   bool writeErrorShown_ = false;  // the link's write and read errors are shown once per exchange
   bool readErrorShown_ = false;
 };

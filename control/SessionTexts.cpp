@@ -18,4 +18,9 @@ std::string DocumentUnreadable(std::string_view path) {
          " could not be read: it changed or was damaged after it was loaded.";
 }
 
+std::string DocumentChanged(std::string_view path) {
+  return "The upgrade document " + std::string(path) +
+         " changed during the transfer (its size or modification time is not what it was when it was loaded).";
+}
+
 }  // namespace velmo::texts

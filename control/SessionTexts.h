@@ -1,6 +1,6 @@
 #pragma once
-// Texts of the endings that only this tool's link reports: a port that went
-// away and a document that stopped delivering its data.
+// Texts of the endings that only this tool reports: a port that went away and
+// a document that stopped delivering its data or changed while it was sent.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,5 +11,12 @@ namespace velmo::texts {
 // `systemError` 0 means the port hung up.
 std::string LinkLost(std::uint32_t systemError);
 std::string DocumentUnreadable(std::string_view path);
+// Added under a write or data error when the document was rewritten while it was sent.
+std::string DocumentChanged(std::string_view path);
+
+// The question before closing the front end during a writing run.
+constexpr std::string_view kCloseWhileWriting =
+    "An upgrade is being written to the scanner. Closing now ends it at once, and the scanner may need this upgrade "
+    "run again.\n\nClose anyway?";
 
 }  // namespace velmo::texts

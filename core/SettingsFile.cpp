@@ -74,6 +74,19 @@ Settings SettingsFile::LoadSettings(const std::filesystem::path& directory) {
   return settings;
 }
 
+std::vector<SpeedCorrection> SettingsFile::KeepInRange(Settings& settings) {
+  std::vector<SpeedCorrection> corrections;
+  const auto keep = [&corrections](std::string_view setting, int& value, int used, int min, int max) {
+    if (used != value) corrections.push_back({setting, value, used, min, max});
+    value = used;
+  };
+  keep("call speed factor", settings.callSpeedFactor, SpeedFactors::CallInRange(settings.callSpeedFactor),
+       SpeedFactors::kCallMin, SpeedFactors::kCallMax);
+  keep("frame speed factor", settings.frameSpeedFactor, SpeedFactors::FrameInRange(settings.frameSpeedFactor),
+       SpeedFactors::kFrameMin, SpeedFactors::kFrameMax);
+  return corrections;
+}
+
 bool SettingsFile::SaveSettings(const std::filesystem::path& directory, const Settings& settings) {
   char text[96];
   const int length = std::snprintf(text, sizeof text, "Call speed factor:%i\r\nFrame speed factor:%i\r\n",

@@ -140,6 +140,7 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::
   std::unique_ptr<UpgradeDocument> doc(new UpgradeDocument);
   doc->file_ = file;  // closed with `doc` on every refusal
   doc->path_ = path;
+  doc->loadedStamp_ = StampOf(file);
 
   const std::optional<std::uint64_t> fileSize = FileSize(file);
   if (!fileSize) return CannotOpen(path, std::generic_category().message(errno));
@@ -151,6 +152,12 @@ LoadResult UpgradeDocument::Open(std::FILE* file, const std::string& path, std::
 
   document = std::move(doc);
   return LoadResult{};
+}
+
+bool UpgradeDocument::ChangedSinceLoaded() const {
+  if (!loadedStamp_) return false;  // nothing to compare with: no claim either way
+  const std::optional<FileStamp> now = StampOf(file_);
+  return now && *now != *loadedStamp_;
 }
 
 LoadResult UpgradeDocument::ReadHeader(std::size_t& moduleCount) {

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ModuleDataSource.h"
 #include "ModuleEntry.h"
 #include "Operation.h"
+#include "RegularFile.h"
 
 namespace velmo {
 
@@ -45,6 +47,9 @@ class UpgradeDocument final : public ModuleDataSource {
   std::string Version() const;
   const std::vector<ModuleEntry>& Modules() const { return modules_; }
   const std::string& Path() const { return path_; }
+  // Whether the open file's size or modification time differ from when it was
+  // checked: data sent from it may not be what was checked.
+  bool ChangedSinceLoaded() const;
 
   bool Seek(std::uint32_t offset) override;
   std::size_t Read(std::span<std::uint8_t> out) override;
@@ -60,6 +65,7 @@ class UpgradeDocument final : public ModuleDataSource {
 
   std::string path_;
   std::FILE* file_ = nullptr;
+  std::optional<FileStamp> loadedStamp_;
   DocumentKind kind_ = DocumentKind::Application;
   std::array<char, 20> date_{};
   std::array<char, 20> version_{};

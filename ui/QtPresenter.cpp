@@ -14,6 +14,14 @@ void QtPresenter::ShowMessage(QWidget* owner, const QString& caption, const QStr
 
 void QtPresenter::Beep() { QApplication::beep(); }
 
+bool QtPresenter::Confirm(QWidget* owner, const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No, owner);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);  // Enter must not end a writing run
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QString QtPresenter::ChooseFile(QWidget* owner, const QString& title, const QString& filters) {
   return QFileDialog::getOpenFileName(owner, title, QStringLiteral("."), filters);
 }

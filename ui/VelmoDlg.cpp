@@ -22,6 +22,7 @@
 #include "Protocol.h"
 #include "QtText.h"
 #include "ScrollCode.h"
+#include "SessionTexts.h"
 #include "SettingsFile.h"
 #include "Texts.h"
 
@@ -155,7 +156,10 @@ void CVelmoDlg::ShowInstructions() {
 }
 
 void CVelmoDlg::LoadSettings() {
-  const Settings settings = SettingsFile::LoadSettings(workingDirectory_);
+  Settings settings = SettingsFile::LoadSettings(workingDirectory_);
+  // A hand-edited value outside a slider's range would stall the exchange; the
+  // slider and its number show the value that is used.
+  SettingsFile::KeepInRange(settings);
   speeds_.callSpeedFactor.store(settings.callSpeedFactor);
   speeds_.frameSpeedFactor.store(settings.frameSpeedFactor);
   m_callSpeed->setRange(SpeedFactors::kCallMin, SpeedFactors::kCallMax);
@@ -178,8 +182,6 @@ void CVelmoDlg::OnScroll(QScrollBar* slider, int action) {
   if (!code) return;
   const bool call = slider == m_callSpeed;
   std::atomic<int>& factor = call ? speeds_.callSpeedFactor : speeds_.frameSpeedFactor;
-  // The step starts from the factor, not from the thumb: a loaded factor
-  // outside the range is shown as read until the first action clamps it.
   factor.store(ScrolledValue(*code, factor.load(), slider->sliderPosition(),
                              call ? SpeedFactors::kCallMin : SpeedFactors::kFrameMin,
                              call ? SpeedFactors::kCallMax : SpeedFactors::kFrameMax));
@@ -234,6 +236,10 @@ void CVelmoDlg::OnBrowse() {
 }
 
 void CVelmoDlg::done(int result) {
+  if (!ended_ && control_.CloseNeedsConfirmation() &&
+      !presenter_.Confirm(this, FromUtf8(texts::kAppTitle), FromUtf8(texts::kCloseWhileWriting))) {
+    return;
+  }
   EndRun();
   QDialog::done(result);
 }

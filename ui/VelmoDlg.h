@@ -57,7 +57,8 @@ class CVelmoDlg final : public QDialog, public SessionView {
   int TimerPeriod() const { return timer_.interval(); }
 
  public slots:
-  // Close and Escape end the run at once, a running session included.
+  // Close, Escape and the close box end the run; during a writing run only
+  // after the operator confirms.
   void done(int result) override;
 
  protected:

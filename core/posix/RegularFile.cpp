@@ -52,4 +52,12 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path) {
   return {file, {}};
 }
 
+std::optional<FileStamp> StampOf(std::FILE* file) {
+  struct stat status {};
+  if (file == nullptr || ::fstat(::fileno(file), &status) != 0) return std::nullopt;
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+  return FileStamp{static_cast<std::uint64_t>(status.st_size),
+                   static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNsPerSecond + status.st_mtim.tv_nsec};
+}
+
 }  // namespace velmo

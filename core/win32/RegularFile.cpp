@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -18,6 +20,14 @@ OpenedFile OpenRegularFile(const std::filesystem::path& path) {
   std::FILE* file = ::_wfopen(path.c_str(), L"rb");
   if (file == nullptr) return {nullptr, std::generic_category().message(errno)};
   return {file, {}};
+}
+
+std::optional<FileStamp> StampOf(std::FILE* file) {
+  struct _stat64 status {};
+  if (file == nullptr || ::_fstat64(::_fileno(file), &status) != 0) return std::nullopt;
+  constexpr std::int64_t kNsPerSecond = 1'000'000'000;  // the system keeps whole seconds
+  return FileStamp{static_cast<std::uint64_t>(status.st_size),
+                   static_cast<std::int64_t>(status.st_mtime) * kNsPerSecond};
 }
 
 }  // namespace velmo

@@ -166,6 +166,10 @@ TEST_F(CliEndToEndTest, RefusalsBeforeTheScannerIsTouched) {
       {"module the document lacks", Operation("verify", application, {"--modules", "0,7"}), 2,
        "the document has no module 7"},
       {"info of a damaged document", {"info", (dir / "DAMAGED.BIN").string()}, 3, ""},
+      {"call speed beyond its slider", Operation("upgrade", host, {"--call-speed", "2147483647"}), 2,
+       "--call-speed: 2147483647 is outside the range 150 to 300"},
+      {"frame speed beyond its slider", Operation("upgrade", host, {"--frame-speed=-1"}), 2,
+       "--frame-speed: -1 is outside the range 0 to 200"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +179,18 @@ TEST_F(CliEndToEndTest, RefusalsBeforeTheScannerIsTouched) {
     EXPECT_FALSE(result.err.empty());
   }
   EXPECT_TRUE(server->Received().empty()) << "a refused command disturbed the scanner";
+}
+
+TEST_F(CliEndToEndTest, SettingsBeyondTheSlidersAreCorrectedOnceAndDoNotStall) {
+  // A call pause of 24.8 days sat without a handshake; a line of nines overflows.
+  std::ofstream(dir / "CONFIG.INI") << "Call speed factor:2147483647\r\nFrame speed factor:-" << std::string(30, '9')
+                                    << "\r\n";
+  StartScanner();
+  const CliResult result = Run({"upgrade", host, "--port", server->DevicePath(), "--modules", "1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string call = "CONFIG.INI: the call speed factor 2147483647 is outside the range 150 to 300; 300 is used";
+  const std::string frame = "CONFIG.INI: the frame speed factor -2147483648 is outside the range 0 to 200; 0 is used";
+  EXPECT_EQ(result.err, call + "\n" + frame + "\n");
 }
 
 TEST_F(CliEndToEndTest, ModulesChosenWhereTheWindowLetsTheOperatorChoose) {

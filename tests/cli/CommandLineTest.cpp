@@ -40,15 +40,15 @@ TEST(CommandLineTest, DefaultsLeaveThePortAndTheSettingsOpen) {
   EXPECT_FALSE(parsed.line.frameSpeed);
 }
 
-TEST(CommandLineTest, SpeedOptionsKeepTheSliderRanges) {
+TEST(CommandLineTest, SpeedOptionsTakeTheSliderRangesBoundsIncluded) {
   struct Case {
     std::string_view option, value;
     int expected;
   };
-  const Case cases[] = {{"--call-speed", "10", 150},
-                        {"--call-speed", "1000", 300},
-                        {"--frame-speed", "-5", 0},
-                        {"--frame-speed", "999", 200},
+  const Case cases[] = {{"--call-speed", "150", 150},
+                        {"--call-speed", "300", 300},
+                        {"--frame-speed", "0", 0},
+                        {"--frame-speed", "200", 200},
                         {"--frame-speed", "77", 77}};
   for (const Case& c : cases) {
     const auto parsed = Parse({"upgrade", "D", c.option, c.value});
@@ -91,6 +91,11 @@ TEST(CommandLineTest, RefusalsNameTheCause) {
       {{"ports", "--quick"}, "unknown option --quick for ports"},
       {{"upgrade", "D", "--call-speed", "fast"}, "not a number of milliseconds"},
       {{"upgrade", "D", "--frame-speed", "20ms"}, "not a number of milliseconds"},
+      {{"upgrade", "D", "--call-speed", "149"}, "--call-speed: 149 is outside the range 150 to 300"},
+      {{"upgrade", "D", "--call-speed=2147483647"}, "--call-speed: 2147483647 is outside the range 150 to 300"},
+      {{"upgrade", "D", "--call-speed", "99999999999999999999"}, "is outside the range 150 to 300"},
+      {{"upgrade", "D", "--frame-speed", "-1"}, "--frame-speed: -1 is outside the range 0 to 200"},
+      {{"upgrade", "D", "--frame-speed", "201"}, "--frame-speed: 201 is outside the range 0 to 200"},
       {{"verify", "D", "--modules", "1-"}, "\"1-\" is not a module index"},
       {{"help", "upgrade", "verify"}, "at most one command"},
   };

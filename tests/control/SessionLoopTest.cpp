@@ -17,7 +17,7 @@ class SessionLoopTest : public ControlFixture {
     ControlFixture::SetUp();
     view.loop = &loop;
     loop.Attach(control);
-    speeds.callSpeedFactor = SessionControl::kMinTimerPeriodMs;
+    speeds.callSpeedFactor = SpeedFactors::kCallMin;
   }
   static SessionLoop::Clock::time_point Deadline() { return SessionLoop::Clock::now() + 10s; }
 

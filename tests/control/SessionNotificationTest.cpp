@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <system_error>
 
 #include "ControlFixture.h"
@@ -120,6 +122,39 @@ TEST_F(SessionNotifications, FailedHaltsShowsTheKindThenResets) {
       EXPECT_LT(At("ShowMessage:" + c.messages[0]), At("Enable:Start:1"));
     }
     ExpectIdleControls();
+  }
+}
+
+TEST_F(SessionNotifications, WriteAndDataErrorsSayWhenTheDocumentChangedDuringTheTransfer) {
+  struct Case {
+    std::uint32_t kind;
+    bool rewrite;  // the document is overwritten in place after the Start
+    bool named;    // the added line follows the message
+  };
+  const Case cases[] = {
+      {0, true, true}, {2, true, true}, {1, true, false}, {0, false, false}, {2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " rewrite " << c.rewrite);
+    const std::string path = WriteDocument("doc.bin", DocumentKind::Host);
+    ASSERT_TRUE(control.OnStart(Request(path)));
+    ClearRecords();
+    AnswerHandshake();
+    if (c.rewrite) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(600);
+      file << "overwritten while it was sent";
+      file.close();
+      // The same size; only the modification time tells, and a coarse clock may not have moved yet.
+      std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::seconds(5));
+    }
+    Post(Note::Failed, c.kind);
+    ASSERT_EQ(view.messages.size(), 1u);
+    const std::string changed = "\nThe upgrade document " + path + " changed during the transfer";
+    EXPECT_EQ(view.messages[0].find(changed) != std::string::npos, c.named) << view.messages[0];
+    EXPECT_TRUE(view.messages[0].starts_with(c.kind == 0   ? "Scanner write error!"
+                                             : c.kind == 1 ? "Scanner read error!"
+                                                           : "Scanner data (program) incorrect!"));
   }
 }
 

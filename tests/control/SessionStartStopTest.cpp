@@ -79,7 +79,7 @@ TEST_F(SessionStartStop, RefusedDocumentLeavesTheWindowIdle) {
   }
 }
 
-TEST_F(SessionStartStop, RefusedPortKeepsTheLoaderSettingsUntilTheNextStart) {
+TEST_F(SessionStartStop, RefusedPortReturnsEveryControlToIdle) {
   const std::string document = WriteDocument("doc.bin", DocumentKind::Host);
   struct Case {
     std::string port;
@@ -103,19 +103,69 @@ TEST_F(SessionStartStop, RefusedPortKeepsTheLoaderSettingsUntilTheNextStart) {
     EXPECT_EQ(view.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(Logged("OpenPort:" + c.port + ":19200"), !c.port.empty());
     EXPECT_EQ(view.endings, std::vector<Ending>{Ending::PortUnavailable});
-    EXPECT_TRUE(view.enabled[ViewControl::Start]);
-    EXPECT_FALSE(view.enabled[ViewControl::Stop]);
-    EXPECT_FALSE(view.enabled[ViewControl::Operation]);
-    EXPECT_FALSE(view.enabled[ViewControl::UpdateMode]);
-    EXPECT_EQ(view.timerPeriod, 0);
+    // The operator may change the operation or the speed before trying another port.
+    ExpectIdleControls();
     EXPECT_TRUE(link.sessions.empty());
-    EXPECT_FALSE(control.Running());
   }
 
   // Another port on the next Start.
   link.openResult = {true, {}};
   EXPECT_TRUE(control.OnStart(Request(document)));
   EXPECT_TRUE(control.Running());
+}
+
+TEST_F(SessionStartStop, OperationAndUpdateModeStayFixedForTheWholeStartRestartsIncluded) {
+  for (const Note restart : {Note::Restart, Note::Erased}) {
+    SCOPED_TRACE(static_cast<int>(restart));
+    StartSession();
+    AnswerHandshake();
+    Post(restart, 9);
+    ASSERT_TRUE(control.Running());
+    EXPECT_FALSE(view.enabled[ViewControl::Start]);
+    EXPECT_TRUE(view.enabled[ViewControl::Stop]);
+    EXPECT_FALSE(view.enabled[ViewControl::Operation]);
+    EXPECT_FALSE(view.enabled[ViewControl::UpdateMode]);
+    control.OnStop();
+  }
+}
+
+TEST_F(SessionStartStop, ClosingAsksOnlyDuringAWritingRunTheScannerAnswered) {
+  enum class Reach { Stopped, HandshakeOnly, Answered, EraseRestart, Completed };
+  struct Case {
+    const char* name;
+    Operation operation;
+    Reach reach;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"idle", Operation::Upgrade, Reach::Stopped, false},
+      {"handshake only", Operation::Upgrade, Reach::HandshakeOnly, false},
+      {"verify", Operation::Verify, Reach::Answered, false},
+      {"upgrade", Operation::Upgrade, Reach::Answered, true},
+      {"upgrade and verify", Operation::UpgradeVerify, Reach::Answered, true},
+      {"erase restart", Operation::Upgrade, Reach::EraseRestart, true},
+      {"completed", Operation::Upgrade, Reach::Completed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartSession(c.operation);
+    switch (c.reach) {
+      case Reach::Stopped: control.OnStop(); break;
+      case Reach::HandshakeOnly: Ticks(3); break;
+      case Reach::Answered: AnswerHandshake(); break;
+      case Reach::EraseRestart:
+        AnswerHandshake();
+        Post(Note::Erased, 9);
+        Ticks(3);  // the handshake word again while the scanner restarts
+        break;
+      case Reach::Completed:
+        AnswerHandshake();
+        Post(Note::Done, 1);
+        break;
+    }
+    EXPECT_EQ(control.CloseNeedsConfirmation(), c.asks);
+    control.OnStop();
+  }
 }
 
 TEST_F(SessionStartStop, StopReturnsEveryControlToIdleAndBlanksTheFields) {
@@ -141,13 +191,14 @@ TEST_F(SessionStartStop, StopReturnsEveryControlToIdleAndBlanksTheFields) {
   EXPECT_TRUE(view.messages.empty());
 }
 
-TEST_F(SessionStartStop, TimerPeriodIsTheCallSpeedFactorNeverShortEnoughToTripTheWatchdog) {
+TEST_F(SessionStartStop, TimerPeriodIsTheCallSpeedFactorWithinTheSliderRange) {
   struct Case {
     int factor;
     int period;
   };
-  const Case cases[] = {{180, 180}, {150, 150}, {500, 500},     {15, 150},
-                        {0, 150},   {-5, 150},  {INT_MIN, 150}, {INT_MAX, 60000}};
+  // Too short trips the watchdog on a sound link; too long leaves the scanner waiting for the handshake.
+  const Case cases[] = {{180, 180}, {150, 150}, {300, 300},     {500, 300},
+                        {15, 150},  {-5, 150},  {INT_MIN, 150}, {INT_MAX, 300}};
   const std::string document = WriteDocument("doc.bin", DocumentKind::Host);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.factor);

@@ -87,6 +87,44 @@ TEST(SettingsFile, SaveAndLoadAgree) {
   EXPECT_EQ(s.frameSpeedFactor, INT_MAX);
 }
 
+TEST(SettingsFile, FactorsOutsideTheSliderRangesAreBroughtIntoThem) {
+  struct Case {
+    std::string content;
+    int call, frame;
+    std::vector<std::string_view> corrected;
+  };
+  const std::string nines(60, '9');
+  const Case cases[] = {
+      {"C:150\nF:0\n", 150, 0, {}},
+      {"C:300\nF:200\n", 300, 200, {}},
+      {"C:2147483647\nF:20\n", 300, 20, {"call speed factor"}},
+      {"C:180\nF:2147483647\n", 180, 200, {"frame speed factor"}},
+      {"C:" + nines + "\nF:-" + nines + "\n", 300, 0, {"call speed factor", "frame speed factor"}},
+      {"C:149\nF:-1\n", 150, 0, {"call speed factor", "frame speed factor"}},
+      {"C:\nF:201\n", 150, 200, {"call speed factor", "frame speed factor"}},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    dir.Write("CONFIG.INI", c.content);
+    Settings settings = SettingsFile::LoadSettings(dir.Path());
+    const Settings read = settings;
+    const std::vector<SpeedCorrection> corrections = SettingsFile::KeepInRange(settings);
+    EXPECT_EQ(settings.callSpeedFactor, c.call);
+    EXPECT_EQ(settings.frameSpeedFactor, c.frame);
+    ASSERT_EQ(corrections.size(), c.corrected.size());
+    for (std::size_t i = 0; i < corrections.size(); ++i) {
+      const SpeedCorrection& fix = corrections[i];
+      EXPECT_EQ(fix.setting, c.corrected[i]);
+      const bool call = fix.setting == "call speed factor";
+      EXPECT_EQ(fix.read, call ? read.callSpeedFactor : read.frameSpeedFactor);
+      EXPECT_EQ(fix.used, call ? c.call : c.frame);
+      EXPECT_EQ(fix.min, call ? 150 : 0);
+      EXPECT_EQ(fix.max, call ? 300 : 200);
+    }
+  }
+}
+
 TEST(SettingsFile, MissingFolderIsReportedAsNotWritten) {
   test::TempDir dir;
   EXPECT_FALSE(SettingsFile::SaveSettings(dir.Path() / "missing", Settings{}));

@@ -20,6 +20,10 @@ class RecordingPresenter final : public Presenter {
     messages.push_back({caption, text});
   }
   void Beep() override { ++beeps; }
+  bool Confirm(QWidget* /*owner*/, const QString& caption, const QString& text) override {
+    questions.push_back({caption, text});
+    return confirmAnswer;
+  }
   QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters) override {
     fileDialogs.push_back(title + QStringLiteral(" | ") + filters);
     return fileAnswer;
@@ -32,6 +36,8 @@ class RecordingPresenter final : public Presenter {
   }
 
   std::vector<ShownMessage> messages;
+  std::vector<ShownMessage> questions;
+  bool confirmAnswer = false;  // No, the default button
   int beeps = 0;
   QString fileAnswer;  // empty: the operator cancels
   QStringList fileDialogs;

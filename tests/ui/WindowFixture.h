@@ -35,7 +35,6 @@ struct Enabling {
   bool operator==(const Enabling&) const = default;
 };
 constexpr Enabling kIdle{true, false, true, true, false};
-constexpr Enabling kLoaded{true, false, false, false, false};  // document loaded, port refused
 constexpr Enabling kRunning{false, true, false, false, true};
 void PrintTo(const Enabling& e, std::ostream* out);
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollBar>
 
 #include "ScannerWindowFixture.h"
@@ -22,11 +23,11 @@ constexpr int kResetVersion = 265;
 class WindowSessionTest : public ScannerWindowFixture {
  protected:
   // The unit answers every handshake with the wrong word: the session stays in the handshake.
-  void OpenHandshaking() {
+  void OpenHandshaking(Operation operation = Operation::Upgrade) {
     ScannerOptions options = QuickScanner();
     options.faults.handshakeAnswer = "NO";
     StartScanner(options);
-    OpenOnScanner();
+    OpenOnScanner(operation);
     document = QString::fromStdString(WriteDocument("DOC.BIN", DocumentKind::Host, {{1, 1000}, {4, 300}}));
     window->SetDocumentText(document);
   }
@@ -82,13 +83,13 @@ TEST_F(WindowSessionTest, EnablingFollowsStartStopAndEverySessionEnding) {
   }
 }
 
-TEST_F(WindowSessionTest, RefusedPortLeavesTheLoaderDisablingUntilAnotherPortOpens) {
+TEST_F(WindowSessionTest, RefusedPortReturnsEveryControlToIdle) {
   OpenHandshaking();
   for (const std::string port : {"", "/nonexistent/ttyVELMO"}) {
     presenter.messages.clear();
     window->SetPortText(QString::fromStdString(port));
     Click(ids::kStart);
-    EXPECT_EQ(Controls(), kLoaded) << port;
+    EXPECT_EQ(Controls(), kIdle) << port;
     ASSERT_EQ(presenter.messages.size(), 1u);
     EXPECT_TRUE(presenter.messages[0].text.startsWith(Q(texts::kComUnavailable)))
         << presenter.messages[0].text.toStdString();
@@ -96,6 +97,17 @@ TEST_F(WindowSessionTest, RefusedPortLeavesTheLoaderDisablingUntilAnotherPortOpe
   window->SetPortText(QString::fromStdString(server->DevicePath()));
   Click(ids::kStart);
   EXPECT_EQ(Controls(), kRunning);
+}
+
+TEST_F(WindowSessionTest, RestartsKeepTheOperationAndTheUpdateModeFixed) {
+  OpenHandshaking();
+  Click(ids::kQuickUpdate);
+  Click(ids::kStart);
+  for (const Note restart : {Note::Restart, Note::Erased}) {
+    PostNow(restart, 9);
+    EXPECT_EQ(Controls(), kRunning) << static_cast<int>(restart);
+  }
+  EXPECT_TRUE(W<QRadioButton>(ids::kQuickUpdate)->isChecked());
 }
 
 TEST_F(WindowSessionTest, NotificationsFillTheirFields) {
@@ -203,10 +215,55 @@ TEST_F(WindowSessionTest, CloseDuringTheHandshakeEndsTheRunAtOnce) {
   EXPECT_FALSE(window->Control().Running());
   EXPECT_FALSE(window->TimerActive());
   EXPECT_TRUE(presenter.messages.empty());
+  EXPECT_TRUE(presenter.questions.empty());
   std::ifstream in(dir / "CONFIG.INI", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "Call speed factor:150\r\nFrame speed factor:200\r\n");
+}
+
+TEST_F(WindowSessionTest, ClosingAWritingRunAsksFirstAndNoKeepsItRunning) {
+  struct Case {
+    const char* name;
+    Operation operation;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"upgrade", Operation::Upgrade, true},
+      {"upgrade and verify", Operation::UpgradeVerify, true},
+      {"verify", Operation::Verify, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenHandshaking(c.operation);
+    presenter.questions.clear();
+    presenter.confirmAnswer = false;
+    Click(ids::kStart);
+    PostNow(Note::Phase, 1);  // the scanner answered and the transfer is under way
+    for (const bool escape : {false, true}) {
+      if (escape) {
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+      } else {
+        Click(ids::kCancel);
+      }
+      if (!c.asks) break;
+      ASSERT_EQ(presenter.questions.size(), escape ? 2u : 1u);
+      EXPECT_TRUE(presenter.questions.back().text.contains(Q("the scanner may need this upgrade run again")));
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_TRUE(window->Control().Running());
+    }
+    if (c.asks) {
+      presenter.confirmAnswer = true;
+      Click(ids::kCancel);
+      EXPECT_EQ(presenter.questions.size(), 3u);
+    } else {
+      EXPECT_TRUE(presenter.questions.empty());
+    }
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Control().Running());
+    window.reset();
+    server->Stop();
+  }
 }
 
 }  // namespace

@@ -157,15 +157,27 @@ TEST_F(WindowStartupTest, TypingAListedPortOpensThatPortNotItsLabel) {
   EXPECT_EQ(window->PortPath(), "/dev/ttyUSB0");
 }
 
-TEST_F(WindowStartupTest, SettingsAreShownAsReadUntilTheFirstSliderAction) {
-  WriteFile("CONFIG.INI", "Call speed factor: 500\r\nFrame speed factor:7x\r\n");
-  Open();
-  EXPECT_EQ(Text(ids::kCallSpeedNumber), "500");
-  EXPECT_EQ(Text(ids::kFrameSpeedNumber), "7");
-  EXPECT_EQ(window->Speeds().callSpeedFactor.load(), 500);
-  W<QScrollBar>(ids::kCallSpeedSlider)->triggerAction(QAbstractSlider::SliderSingleStepSub);
-  EXPECT_EQ(Text(ids::kCallSpeedNumber), "300");
-  EXPECT_EQ(window->Speeds().callSpeedFactor.load(), 300);
+TEST_F(WindowStartupTest, SettingsOutsideTheSliderRangesAreShownAndUsedWithinThem) {
+  struct Case {
+    std::string content;
+    std::string call, frame;
+  };
+  const Case cases[] = {
+      {"Call speed factor: 250\r\nFrame speed factor:7x\r\n", "250", "7"},
+      {"Call speed factor:2147483647\r\nFrame speed factor:2147483647\r\n", "300", "200"},
+      {"Call speed factor:" + std::string(40, '9') + "\r\nFrame speed factor:-3\r\n", "300", "0"},
+      {"Call speed factor:-500\r\nFrame speed factor:201\r\n", "150", "200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    WriteFile("CONFIG.INI", c.content);
+    Open();
+    EXPECT_EQ(Text(ids::kCallSpeedNumber), Q(c.call));
+    EXPECT_EQ(Text(ids::kFrameSpeedNumber), Q(c.frame));
+    EXPECT_EQ(std::to_string(window->Speeds().callSpeedFactor.load()), c.call);
+    EXPECT_EQ(std::to_string(window->Speeds().frameSpeedFactor.load()), c.frame);
+    EXPECT_EQ(std::to_string(W<QScrollBar>(ids::kCallSpeedSlider)->value()), c.call);
+  }
 }
 
 struct SliderCase {
