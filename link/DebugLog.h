@@ -12,6 +12,6 @@ using DebugSink = std::function<void(std::string_view line)>;
 void SetDebugLog(DebugSink sink);
 bool DebugLogEnabled();
 // printf-style; formats nothing while the log is silent.
-[[gnu::format(printf, 1, 2)]] void DebugLog(const char* format, ...);
+[[gnu::format(gnu_printf, 1, 2)]] void DebugLog(const char* format, ...);
 
 }  // namespace velmo

@@ -1,0 +1,26 @@
+#pragma once
+// How Windows serial drivers (and Wine) behave where the documentation is silent.
+#include <windows.h>
+
+namespace velmo::win32 {
+
+// Errors that mean the device is gone, the same ending as a hang-up on POSIX.
+inline bool IsHangUpError(DWORD error) {
+  switch (error) {
+    case ERROR_NOT_READY:             // Wine, once the line's peer has closed it
+    case ERROR_BAD_COMMAND:           // a USB adapter pulled while open
+    case ERROR_GEN_FAILURE:           // a USB adapter pulled while open (other drivers)
+    case ERROR_DEVICE_NOT_CONNECTED:  // the driver has let go of the removed device
+    case ERROR_DEVICE_REMOVED: return true;
+    default: return false;
+  }
+}
+
+// Wine reports EV_RXCHAR for as long as bytes are queued; Windows for new
+// arrivals only, also for bytes already read. Either way an event may find the
+// queue empty. After this many such events in a row the wait stops trusting
+// the comm event and looks at the queue every kIdleCheckMs instead of spinning.
+constexpr int kEmptyEventsTrusted = 2;
+constexpr DWORD kIdleCheckMs = 10;
+
+}  // namespace velmo::win32
