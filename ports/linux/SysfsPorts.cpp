@@ -74,21 +74,6 @@ bool IsGhost8250(const fs::path& ttyDir, const std::string& driver, const std::s
   return !real;
 }
 
-// ttyUSB2 before ttyUSB10.
-bool NaturalLess(const std::string& a, const std::string& b) {
-  const auto split = [](const std::string& s) {
-    std::size_t digits = s.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
-    const std::string tail = s.substr(digits);
-    return std::pair{s.substr(0, digits), tail};
-  };
-  const auto [stemA, numA] = split(a);
-  const auto [stemB, numB] = split(b);
-  if (stemA != stemB) return stemA < stemB;
-  if (numA.size() != numB.size()) return numA.size() < numB.size();
-  return numA < numB;
-}
-
 // `sysfsRoot` is resolved already, as the device paths it is compared with are.
 std::optional<PortInfo> DescribeTty(const fs::directory_entry& entry, const fs::path& sysfsRoot,
                                     const fs::path& devRoot) {

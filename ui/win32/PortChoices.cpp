@@ -1,39 +1,52 @@
-#include "PortChoices.h"
+#include <algorithm>
 
-#include <cctype>
-
+#include "ComPortChoices.h"
 #include "SerialPortList.h"
 
 namespace velmo {
 namespace {
 
-constexpr int kComCount = 9;          // the list is COM1..COM9
-constexpr std::size_t kPortTail = 7;  // the number is looked for in the name's last characters
+constexpr int kComCount = 9;  // the list always offers COM1..COM9, found or not
 
-// The number in "... (COM3)" of the first USB port's name; 0 when there is none.
-int DefaultPortNumber() {
-  const auto port = FindDefaultPort();
-  if (!port) return 0;
-  const std::string& name = port->friendlyName;
-  const std::string tail = name.size() > kPortTail ? name.substr(name.size() - kPortTail) : name;
-  int number = 0;
-  for (const char c : tail) {
-    if (std::isdigit(static_cast<unsigned char>(c)) && number < 1000) number = number * 10 + (c - '0');
-  }
-  return number;
+// What the link opens: the COM name where there is one.
+std::string PathOf(const PortInfo& port) { return port.portName.empty() ? port.devicePath : port.portName; }
+
+std::string LabelOf(const PortInfo& port) {
+  const std::string path = PathOf(port);
+  return port.description.empty() || port.description == path ? path : path + "  " + port.description;
 }
 
 }  // namespace
 
-PortChoices DiscoverPortChoices() {
+PortChoices ComPortChoices(const std::vector<PortInfo>& discovered, const std::optional<PortInfo>& defaultPort) {
   PortChoices choices;
   for (int n = 1; n <= kComCount; ++n) {
     const std::string name = "COM" + std::to_string(n);
     choices.entries.push_back({name, name});
   }
-  const int number = DefaultPortNumber();
-  if (number >= 1 && number <= kComCount) choices.defaultPath = "COM" + std::to_string(number);
+  for (const PortInfo& port : discovered) {
+    const std::string path = PathOf(port);
+    // USB adapters often get COM10 and above, which the fixed list lacks.
+    const auto same = std::ranges::find(choices.entries, path, &PortChoice::path);
+    if (same == choices.entries.end()) {
+      choices.entries.push_back({path, LabelOf(port)});
+    } else {
+      same->label = LabelOf(port);
+    }
+  }
+  if (defaultPort) choices.defaultPath = PathOf(*defaultPort);
   return choices;
+}
+
+PortChoices DiscoverPortChoices() {
+  std::vector<PortInfo> ports;
+  try {
+    ListSerialPorts(ports, false);
+  } catch (const PortError&) {
+    // No list and no default: the fixed names are still offered.
+    ports.clear();
+  }
+  return ComPortChoices(ports, DefaultPortOf(ports));
 }
 
 }  // namespace velmo
