@@ -196,11 +196,13 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
         }
       }
     }
+    // Past the trusted number of empty events the queue is looked at now and then instead.
+    const bool trustEvents = emptyEvents < win32::kEmptyEventsTrusted;
     std::array<HANDLE, 3> handles{n.wake};
     DWORD count = 1;
     DWORD commIndex = MAXDWORD;
     DWORD writeIndex = MAXDWORD;
-    if (input && n.commPending) {
+    if (input && n.commPending && trustEvents) {
       commIndex = count;
       handles[count++] = n.commWait.hEvent;
     }
@@ -213,9 +215,7 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait = static_cast<DWORD>(std::max<long long>(left, 0));
     }
-    // Without a trusted comm event the queue is looked at now and then instead.
-    const bool polling = input && !n.commPending;
-    if (polling) wait = std::min(wait, win32::kIdleCheckMs);
+    if (input && commIndex == MAXDWORD) wait = std::min(wait, win32::kIdleCheckMs);
     const DWORD signalled = WaitForMultipleObjects(count, handles.data(), FALSE, wait);
     if (signalled == WAIT_OBJECT_0) {
       result.wake = true;
@@ -235,6 +235,13 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
       return result;
     }
     if (index == commIndex) {
+      ++emptyEvents;  // until the queue check above finds bytes, which ends the wait
+      if (!HasOverlappedIoCompleted(&n.commWait)) {
+        // Signalled while the wait is still under way (Wine, late for an
+        // earlier wait): reset, and wait on unless it has completed meanwhile.
+        ResetEvent(n.commWait.hEvent);
+        if (!HasOverlappedIoCompleted(&n.commWait)) continue;
+      }
       DWORD unused = 0;
       n.commPending = false;
       if (!GetOverlappedResult(n.port, &n.commWait, &unused, FALSE)) {
@@ -244,7 +251,6 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
         if (!result.hangUp) result.error = static_cast<int>(error);
         return result;
       }
-      ++emptyEvents;  // reset by returning: the queue check above tells whether it was
     }
   }
 }

@@ -16,10 +16,11 @@ inline bool IsHangUpError(DWORD error) {
   }
 }
 
-// Wine reports EV_RXCHAR for as long as bytes are queued; Windows for new
-// arrivals only, also for bytes already read. Either way an event may find the
-// queue empty. After this many such events in a row the wait stops trusting
-// the comm event and looks at the queue every kIdleCheckMs instead of spinning.
+// Wine reports EV_RXCHAR for as long as bytes are queued, and may signal a
+// wait late, for the one before it; Windows reports new arrivals only, also
+// for bytes already read. Either way an event may find the queue empty. After
+// this many events in a row within one wait, the wait stops trusting the comm
+// event and looks at the queue every kIdleCheckMs instead of spinning.
 constexpr int kEmptyEventsTrusted = 2;
 constexpr DWORD kIdleCheckMs = 10;
 
