@@ -5,8 +5,8 @@
 
 namespace velmo {
 
-std::string VersionText(std::string_view program) {
-  return std::string(program) + " " + VELMO_VERSION + " (commit " + VELMO_BUILD_COMMIT + ")\n";
-}
+std::string ReleaseText() { return std::string(VELMO_VERSION) + " (commit " + VELMO_BUILD_COMMIT + ")"; }
+
+std::string VersionText(std::string_view program) { return std::string(program) + " " + ReleaseText() + "\n"; }
 
 }  // namespace velmo

@@ -31,7 +31,31 @@ void CopyText(std::span<const char> field, std::size_t count, std::uint8_t* out)
   for (std::size_t i = 0; i < count; ++i) out[i] = i < field.size() ? static_cast<std::uint8_t>(field[i]) : 0;
 }
 
+std::string TextAt(const std::array<std::uint8_t, ScannerInfoBlock::kSize>& bytes, std::size_t first,
+                   std::size_t length) {
+  const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(first);
+  return std::string(begin, std::find(begin, begin + static_cast<std::ptrdiff_t>(length), 0));
+}
+
 }  // namespace
+
+std::array<std::uint8_t, 8> ScannerInfoBlock::IdentityBytes() const {
+  std::array<std::uint8_t, 8> identity{};
+  std::copy_n(bytes_.begin() + kIdentityFirst, identity.size(), identity.begin());
+  return identity;
+}
+
+std::uint16_t ScannerInfoBlock::HostNumber() const {
+  return static_cast<std::uint16_t>(bytes_[kHostNumberHigh] << 8 | bytes_[kHostNumberLow]);
+}
+
+std::string ScannerInfoBlock::VersionText(Sector sector) const {
+  return TextAt(bytes_, sector == Sector::Application ? kApplicationVersion : kHostVersion, kVersionLength);
+}
+
+std::string ScannerInfoBlock::DateText(Sector sector) const {
+  return TextAt(bytes_, sector == Sector::Application ? kApplicationDate : kHostDate, kDateLength);
+}
 
 std::optional<Sector> ScannerInfoBlock::SectorOfModule(std::size_t moduleIndex, std::uint8_t target) {
   if (target != 1) return std::nullopt;

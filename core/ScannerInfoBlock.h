@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "BlockCodec.h"
 
@@ -34,6 +35,11 @@ class ScannerInfoBlock {
   bool IdentityBlank() const;   // identity bytes all zero and host number unset
   std::uint8_t SeriesByte() const;
   int VersionNumber() const;  // 100 + series byte, for messages
+  std::array<std::uint8_t, 8> IdentityBytes() const;
+  std::uint16_t HostNumber() const;
+  // The raw version and date texts of a sector, up to the first zero byte.
+  std::string VersionText(Sector sector) const;
+  std::string DateText(Sector sector) const;
 
   // Puts the scanner's own bytes at the kept positions of an encoded sector
   // frame, then keeps the plain form of the merged frame as the half.

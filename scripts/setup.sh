@@ -7,7 +7,7 @@
 #   scripts/setup.sh package main + what makes and checks the Debian package
 set -euo pipefail
 
-build_packages=(g++ cmake make pkg-config libgtest-dev)
+build_packages=(g++ cmake make pkg-config libgtest-dev nlohmann-json3-dev)
 window_packages=(qt6-base-dev fonts-wqy-microhei)   # the font: 1.6 MB, with the full-width punctuation
 fuzz_packages=(clang libclang-rt-dev)
 # The posix thread model: with the win32 one std::thread and std::mutex do not exist.

@@ -1,0 +1,23 @@
+#pragma once
+// The record file's line format: one JSON object per unit, field names stable.
+#include <string>
+#include <string_view>
+
+#include "UnitRecord.h"
+
+namespace velmo {
+
+inline constexpr std::string_view kCompletedEnding = "completed";
+
+// One line of JSON with its '\n'.
+std::string RecordLine(const UnitRecord& record);
+
+std::string_view OperationName(Operation operation);        // "upgrade", "verify", "upgrade-verify"
+std::string_view UpdateModeName(int baud);                  // "normal", "quick"
+std::string_view ModuleOutcomeName(ModuleOutcome outcome);  // "not-reached", "written", ...
+std::string IdentityHex(const ScannerIdentity& identity);
+
+// The ISO 8601 form of a UTC time given as seconds and milliseconds since the epoch.
+std::string IsoUtc(std::int64_t secondsSinceEpoch, int milliseconds);
+
+}  // namespace velmo

@@ -1,0 +1,53 @@
+#include "LineAppend.h"
+
+#include <windows.h>
+
+#include <string>
+#include <system_error>
+
+namespace velmo {
+namespace {
+
+std::string SystemText(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+
+// A torn last line has no line end; a line glued to it would be lost with it.
+bool EndsTorn(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart == 0) return false;
+  OVERLAPPED at{};
+  const ULONGLONG last = static_cast<ULONGLONG>(size.QuadPart - 1);
+  at.Offset = static_cast<DWORD>(last);
+  at.OffsetHigh = static_cast<DWORD>(last >> 32);
+  char byte = '\n';
+  DWORD got = 0;
+  return ReadFile(file, &byte, 1, &got, &at) && got == 1 && byte != '\n';
+}
+
+}  // namespace
+
+AppendResult AppendLine(const std::filesystem::path& path, std::string_view line) {
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end as one piece.
+  const HANDLE file =
+      CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {false, SystemText(GetLastError())};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return {false, "It is not a regular file"};
+  }
+  std::string bytes = EndsTorn(file) ? "\n" : "";
+  bytes += line;
+  DWORD written = 0;
+  AppendResult result{true, {}};
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    result = {false, SystemText(GetLastError())};
+  } else if (written != bytes.size()) {
+    result = {false, "only part of the line was written (the disk may be full)"};
+  } else if (!FlushFileBuffers(file)) {
+    result = {false, SystemText(GetLastError())};
+  }
+  CloseHandle(file);
+  return result;
+}
+
+}  // namespace velmo
