@@ -11,6 +11,7 @@
 #include "InfoCommand.h"
 #include "OperationCommand.h"
 #include "PortsCommand.h"
+#include "RecordsCommand.h"
 
 namespace velmo::cli {
 namespace {
@@ -36,6 +37,7 @@ int RunCommand(const CommandLine& line, const CliStreams& streams) {
     switch (line.command) {
       case Command::Info: return RunInfo(line, streams);
       case Command::Ports: return RunPorts(line, streams);
+      case Command::Records: return RunRecords(line, streams);
       default: return RunOperation(line, streams);
     }
   } catch (const std::exception& error) {

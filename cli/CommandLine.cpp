@@ -15,16 +15,32 @@ struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 6> kCommands = {{
+constexpr std::array<CommandName, 7> kCommands = {{
     {"upgrade", Command::Upgrade},
     {"verify", Command::Verify},
     {"upgrade-verify", Command::UpgradeVerify},
     {"info", Command::Info},
     {"ports", Command::Ports},
+    {"records", Command::Records},
     {"help", Command::Help},
 }};
 
-enum class Opt { Help, Port, Quick, Modules, CallSpeed, FrameSpeed, Trace, SysfsRoot, DevRoot };
+enum class Opt {
+  Help,
+  Port,
+  Quick,
+  Modules,
+  CallSpeed,
+  FrameSpeed,
+  Trace,
+  SysfsRoot,
+  DevRoot,
+  Record,
+  NoRecord,
+  Identity,
+  Failed,
+  Json
+};
 
 struct OptionRule {
   std::string_view name;
@@ -32,17 +48,23 @@ struct OptionRule {
   bool takesValue;
   bool forOperations;
   bool forPorts;
+  bool forRecords;
 };
-constexpr std::array<OptionRule, 9> kOptions = {{
-    {"--help", Opt::Help, false, true, true},
-    {"--port", Opt::Port, true, true, false},
-    {"--quick", Opt::Quick, false, true, false},
-    {"--modules", Opt::Modules, true, true, false},
-    {"--call-speed", Opt::CallSpeed, true, true, false},
-    {"--frame-speed", Opt::FrameSpeed, true, true, false},
-    {"--trace", Opt::Trace, false, true, false},
-    {"--sysfs-root", Opt::SysfsRoot, true, true, true},
-    {"--dev-root", Opt::DevRoot, true, true, true},
+constexpr std::array<OptionRule, 14> kOptions = {{
+    {"--help", Opt::Help, false, true, true, true},
+    {"--port", Opt::Port, true, true, false, true},
+    {"--quick", Opt::Quick, false, true, false, false},
+    {"--modules", Opt::Modules, true, true, false, false},
+    {"--call-speed", Opt::CallSpeed, true, true, false, false},
+    {"--frame-speed", Opt::FrameSpeed, true, true, false, false},
+    {"--trace", Opt::Trace, false, true, false, false},
+    {"--sysfs-root", Opt::SysfsRoot, true, true, true, false},
+    {"--dev-root", Opt::DevRoot, true, true, true, false},
+    {"--record", Opt::Record, true, true, false, false},
+    {"--no-record", Opt::NoRecord, false, true, false, false},
+    {"--identity", Opt::Identity, true, false, false, true},
+    {"--failed", Opt::Failed, false, false, false, true},
+    {"--json", Opt::Json, false, false, false, true},
 }};
 
 // A number of milliseconds within [min, max]; otherwise the refusal, naming the range.
@@ -72,12 +94,13 @@ bool Allowed(const OptionRule& rule, Command command) {
   if (rule.option == Opt::Help) return true;
   if (IsOperation(command)) return rule.forOperations;
   if (command == Command::Ports) return rule.forPorts;
+  if (command == Command::Records) return rule.forRecords;
   return false;
 }
 
 constexpr std::string_view kOperationUsage =
     " DOCUMENT [--port PATH] [--quick] [--modules LIST]\n"
-    "        [--call-speed MS] [--frame-speed MS] [--trace]\n";
+    "        [--call-speed MS] [--frame-speed MS] [--trace] [--record FILE | --no-record]\n";
 
 constexpr std::string_view kOperationOptions =
     "\nOptions:\n"
@@ -92,6 +115,9 @@ constexpr std::string_view kOperationOptions =
     "  --frame-speed MS   frame speed factor, 0 to 200 (default: CONFIG.INI brought into\n"
     "                     that range, else 20)\n"
     "  --trace            every frame sent and reply received, in hexadecimal, on stderr\n"
+    "  --record FILE      add the record of the unit to FILE (default: UPGRADES.JSONL in the\n"
+    "                     working directory; \"velmo-cli records\" shows them)\n"
+    "  --no-record        keep no record of this run\n"
     "  --sysfs-root DIR, --dev-root DIR\n"
     "                     look for the default port in another tree (testing)\n";
 
@@ -159,6 +185,16 @@ std::string UsageText(Command command) {
       return "Usage: " + program +
              "ports [--sysfs-root DIR] [--dev-root DIR]\n\nLists the serial ports of this machine; * marks the "
              "default port.\n";
+    case Command::Records:
+      return "Usage: " + program +
+             "records [FILE] [--identity HEX|HOST] [--port PATH] [--failed] [--json]\n\n"
+             "Shows the record of every unit, oldest first, from FILE (default: UPGRADES.JSONL in the\n"
+             "working directory). A last line cut short by a crash is skipped with a warning.\n\n"
+             "Options:\n"
+             "  --identity ID      only the scanner with these identity bytes (16 hex digits) or host number\n"
+             "  --port PATH        only the units upgraded through this port\n"
+             "  --failed           only the sessions that did not complete\n"
+             "  --json             the records' lines as they stand in the file, one JSON object a line\n";
     case Command::Help: break;
   }
   return "Usage: " + program +
@@ -169,6 +205,7 @@ std::string UsageText(Command command) {
          "  upgrade-verify DOCUMENT   write, then compare\n"
          "  info DOCUMENT             show the document's header and modules\n"
          "  ports                     list the serial ports\n"
+         "  records [FILE]            show the record of every unit upgraded or verified\n"
          "  help [COMMAND]            this text, or the usage of a command\n\n"
          "\"velmo-cli COMMAND --help\" shows the options of a command; \"velmo-cli --version\" the version\n"
          "and the commit it was built from.\n" +
@@ -237,6 +274,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
       case Opt::Trace: line.trace = true; break;
       case Opt::SysfsRoot: line.sysfsRoot = *value; break;
       case Opt::DevRoot: line.devRoot = *value; break;
+      case Opt::Record: line.recordFile = *value; break;
+      case Opt::NoRecord: line.noRecord = true; break;
+      case Opt::Identity: line.identityFilter = *value; break;
+      case Opt::Failed: line.failedOnly = true; break;
+      case Opt::Json: line.json = true; break;
       case Opt::CallSpeed:
         line.callSpeed = Milliseconds(arg, *value, SpeedFactors::kCallMin, SpeedFactors::kCallMax, parsed.error);
         if (!line.callSpeed) return parsed;
@@ -248,6 +290,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
   }
   if (line.help) return parsed;
+  if (line.noRecord && line.recordFile != kDefaultRecordFile) {
+    parsed.error = "--record and --no-record exclude each other";
+    return parsed;
+  }
+  if (line.command == Command::Records) {
+    if (positional.size() > 1) parsed.error = "records takes at most one FILE";
+    if (positional.size() == 1) line.recordFile = positional[0];
+    return parsed;
+  }
 
   const std::size_t wanted = line.command == Command::Ports ? 0 : line.command == Command::Help ? positional.size() : 1;
   if (line.command == Command::Help) {

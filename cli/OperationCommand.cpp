@@ -23,6 +23,8 @@
 #include "Terminal.h"
 #include "TerminalView.h"
 #include "TraceLine.h"
+#include "UnitRecordCollector.h"
+#include "UnitRecording.h"
 #include "UpgradeDocument.h"
 
 namespace velmo::cli {
@@ -94,6 +96,7 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   request.operation = OperationOf(line.command);
   request.baud = line.quick ? kQuickBaud : kNormalBaud;
   request.portPath = line.port;
+  std::optional<PortInfo> portInfo;
   if (request.portPath.empty()) {
     const std::optional<PortInfo> preferred = FindDefaultPort(line.sysfsRoot, line.devRoot);
     if (!preferred) {
@@ -101,6 +104,7 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
       return ExitStatusFor(Ending::PortUnavailable);
     }
     request.portPath = preferred->devicePath;
+    portInfo = preferred;
     std::fprintf(streams.out, "Port: %s (%s)\n", preferred->devicePath.c_str(), preferred->description.c_str());
   }
 
@@ -138,9 +142,15 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
     };
   }
   RQSerialPort link(machine, speeds, loop.Sink(), std::move(trace));
-  SessionControl control(view, link, machine, loader, speeds);
+  UnitRecordCollector collector(machine);
+  RecordingView recordingView(view, collector, line.noRecord ? nullptr : RecordWriterFor(line.recordFile, streams.err));
+  SessionControl control(recordingView, link, machine, loader, speeds);
+  control.SetObserver([&collector](const Notification& notification) { collector.OnNotification(notification); });
   loop.Attach(control);
 
+  if (!portInfo) portInfo = KnownPort(request.portPath, line.sysfsRoot, line.devRoot);
+  collector.Begin({"velmo-cli", request.documentPath, request.portPath, portInfo ? portInfo->description : "",
+                   portInfo ? portInfo->serialNumber : "", request.operation, request.baud});
   control.OnStart(request);
   loop.RunUntil([&] { return view.SessionEnding().has_value() || stop.Raised(); },
                 SessionLoop::Clock::time_point::max());

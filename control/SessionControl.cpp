@@ -203,6 +203,7 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
   // A notification of a halted session must not act: a late Erased or Restart
   // would otherwise start again a session the operator stopped.
   if (!running_ || notification.session != session_) return;
+  if (observer_) observer_(notification.notification);
   const auto& [note, wParam, lParam] = notification.notification;
   // The port's own failures may come before the scanner ever answered; every other note follows an answer.
   if (note != Note::WriteError && note != Note::ReadError && note != Note::LinkLost) scannerAnswered_ = true;

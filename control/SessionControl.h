@@ -2,6 +2,7 @@
 // The rules of Start, Stop, the handshake timer, the watchdog, the arrows, the
 // percentage and the reaction to every notification, for any front end.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "DocumentLoader.h"
@@ -36,6 +37,8 @@ class SessionControl {
   void ResetArrows();
   // A notification queued by the link; those of a halted session are ignored.
   void OnNotification(const SessionNotification& notification);
+  // Sees every notification the control accepts, before it acts on it: the unit's record.
+  void SetObserver(std::function<void(const Notification&)> observer) { observer_ = std::move(observer); }
   // Closing the front end: halts a running session, closes the document and the port.
   void Shutdown();
 
@@ -79,6 +82,7 @@ class SessionControl {
   bool scannerAnswered_ = false;  // in this Start, restarts included
   bool writeErrorShown_ = false;  // the link's write and read errors are shown once per exchange
   bool readErrorShown_ = false;
+  std::function<void(const Notification&)> observer_;
 };
 
 }  // namespace velmo

@@ -24,14 +24,14 @@ struct ScannerTexts {
 };
 
 // The scanner as the identification read it from its information sectors.
-struct ScannerIdentity {
+struct RecordedIdentity {
   std::uint8_t seriesCode = 0;
   bool seriesAccepted = false;  // a <128> unit
   std::uint16_t hostNumber = 0;
   std::array<std::uint8_t, 8> identityBytes{};
   bool blank = false;  // identity bytes zero and host number unset
   ScannerTexts texts;
-  bool operator==(const ScannerIdentity&) const = default;
+  bool operator==(const RecordedIdentity&) const = default;
 };
 
 enum class ModuleOutcome { NotReached, Written, Verified, Failed };
@@ -76,7 +76,7 @@ struct UnitRecord {
   Operation operation = Operation::Upgrade;
   int baud = 0;
   RecordedDocument document;
-  std::optional<ScannerIdentity> identity;  // absent when never read ("Verify" reads none)
+  std::optional<RecordedIdentity> identity;  // absent when never read ("Verify" reads none)
   std::optional<ScannerTexts> textsAtEnd;   // what the sectors hold when the session ended
   std::vector<RecordedModule> modules;      // the selected modules, in the order of the transfer
   std::string ending;                       // a stable name: "completed", "write-error", ...

@@ -17,7 +17,7 @@ json Texts(const ScannerTexts& texts) {
   return {{"application", Texts(texts.application)}, {"host", Texts(texts.host)}};
 }
 
-json Identity(const ScannerIdentity& identity) {
+json Identity(const RecordedIdentity& identity) {
   return {
       {"series_code", identity.seriesCode},
       {"version_number", 100 + identity.seriesCode},
@@ -76,7 +76,7 @@ std::string_view ModuleOutcomeName(ModuleOutcome outcome) {
   return "unknown";
 }
 
-std::string IdentityHex(const ScannerIdentity& identity) {
+std::string IdentityHex(const RecordedIdentity& identity) {
   std::string hex;
   for (const std::uint8_t byte : identity.identityBytes) {
     char pair[3];
@@ -120,7 +120,7 @@ std::string RecordLine(const UnitRecord& record) {
         {"kind", KindName(document.kind)},
         {"date", document.date},
         {"version", document.version}}},
-      {"identity", OrNull(record.identity, [](const ScannerIdentity& i) { return Identity(i); })},
+      {"identity", OrNull(record.identity, [](const RecordedIdentity& i) { return Identity(i); })},
       {"texts_at_end", OrNull(record.textsAtEnd, [](const ScannerTexts& t) { return Texts(t); })},
       {"modules", modules},
       {"ending", record.ending},

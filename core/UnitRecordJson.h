@@ -15,7 +15,7 @@ std::string RecordLine(const UnitRecord& record);
 std::string_view OperationName(Operation operation);        // "upgrade", "verify", "upgrade-verify"
 std::string_view UpdateModeName(int baud);                  // "normal", "quick"
 std::string_view ModuleOutcomeName(ModuleOutcome outcome);  // "not-reached", "written", ...
-std::string IdentityHex(const ScannerIdentity& identity);
+std::string IdentityHex(const RecordedIdentity& identity);
 
 // The ISO 8601 form of a UTC time given as seconds and milliseconds since the epoch.
 std::string IsoUtc(std::int64_t secondsSinceEpoch, int milliseconds);

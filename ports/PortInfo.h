@@ -10,6 +10,7 @@ struct PortInfo {
   std::string friendlyName;  // shown to the operator: "FT232R USB UART (ttyUSB0)"
   bool usbDevice = false;    // provided by a device on the USB bus
   std::string description;   // what the device is: "FTDI FT232R USB UART"
+  std::string serialNumber;  // the USB device's serial number; empty when it has none
 
   bool operator==(const PortInfo&) const = default;
 };

@@ -94,6 +94,7 @@ std::optional<PortInfo> DescribeTty(const fs::directory_entry& entry, const fs::
     port.usbDevice = true;
     const std::string product = ReadAttribute(*usb / "product");
     const std::string maker = ReadAttribute(*usb / "manufacturer");
+    port.serialNumber = ReadAttribute(*usb / "serial");
     port.friendlyName = (product.empty() ? std::string(kUsbFallbackName) : product) + " (" + name + ")";
     if (maker.empty() || product.starts_with(maker)) {
       port.description = product;

@@ -25,7 +25,7 @@ UnitRecord SampleRecord() {
   record.operation = Operation::UpgradeVerify;
   record.baud = 115200;
   record.document = {"/tmp/APP.BIN", 70000, std::string(64, 'e'), DocumentKind::Application, "2026-12-01", "V1.2"};
-  ScannerIdentity identity;
+  RecordedIdentity identity;
   identity.seriesCode = 28;
   identity.seriesAccepted = true;
   identity.hostNumber = 0x1234;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "SerialPortList.h"
 #include "SysfsFixture.h"
 
@@ -17,7 +19,7 @@ using test::SysfsFixture;
 std::string Node(const SysfsFixture& fx, const std::string& tty) { return (fx.Dev() / tty).string(); }
 
 std::vector<PortInfo> List(const SysfsFixture& fx, bool skipBusy) {
-  std::vector<PortInfo> list{PortInfo{"stale", "stale", "", false, ""}};  // emptied first
+  std::vector<PortInfo> list{PortInfo{"stale", "stale", "", false, "", ""}};  // emptied first
   ListSerialPorts(list, skipBusy, fx.Sys(), fx.Dev());
   return list;
 }
@@ -27,6 +29,7 @@ std::vector<PortInfo> List(const SysfsFixture& fx, bool skipBusy) {
 TEST(ListSerialPorts, DescribesEachKindOfPort) {
   SysfsFixture fx;
   fx.AddUsbAdapter("ttyUSB0", "KD-232 USB UART", "Kestrel Devices", 1);
+  std::ofstream(fx.Sys() / "devices/pci0000:00/0000:00:14.0/usb1/1-1/serial") << "KD4711\n";
   fx.AddCdcAcm("ttyACM0", "Scan Link", "", 2);
   fx.AddPlatformPort("ttyS0", "pnp0/00:05", "serial", "4");
   fx.AddPlatformPort("ttyS1", "platform/serial8250", "serial8250", "0");
@@ -35,10 +38,10 @@ TEST(ListSerialPorts, DescribesEachKindOfPort) {
   fx.AddVirtual("tty0");
 
   const std::vector<PortInfo> expected = {
-      {Node(fx, "ttyACM0"), "ttyACM0", "Scan Link (ttyACM0)", true, "Scan Link"},
-      {Node(fx, "ttyS0"), "ttyS0", "Communications Port (ttyS0)", false, "Communications Port"},
-      {Node(fx, "ttyS5"), "ttyS5", "ttyS5", false, "ttyS5"},
-      {Node(fx, "ttyUSB0"), "ttyUSB0", "KD-232 USB UART (ttyUSB0)", true, "Kestrel Devices KD-232 USB UART"},
+      {Node(fx, "ttyACM0"), "ttyACM0", "Scan Link (ttyACM0)", true, "Scan Link", ""},
+      {Node(fx, "ttyS0"), "ttyS0", "Communications Port (ttyS0)", false, "Communications Port", ""},
+      {Node(fx, "ttyS5"), "ttyS5", "ttyS5", false, "ttyS5", ""},
+      {Node(fx, "ttyUSB0"), "ttyUSB0", "KD-232 USB UART (ttyUSB0)", true, "Kestrel Devices KD-232 USB UART", "KD4711"},
   };
   EXPECT_EQ(List(fx, false), expected);
 }
@@ -82,11 +85,11 @@ TEST(CompletePortNames, FillsAndCutsAsTheListDoes) {
     std::string friendlyName, description;
   };
   const Case cases[] = {
-      {{"", "COM1", "", false, ""}, "COM1", "COM1"},
-      {{"", "COM1", "Communications Port (COM1)", false, ""}, "Communications Port (COM1)", "Communications Port"},
-      {{"", "COM1", "Port (COM1) spare", false, ""}, "Port (COM1) spare", "Port (COM1) spare"},
-      {{"", "COM1", "(COM1)", false, ""}, "(COM1)", "(COM1)"},
-      {{"", "COM1", "Port", false, "Own (text)"}, "Port", "Own"},
+      {{"", "COM1", "", false, "", ""}, "COM1", "COM1"},
+      {{"", "COM1", "Communications Port (COM1)", false, "", ""}, "Communications Port (COM1)", "Communications Port"},
+      {{"", "COM1", "Port (COM1) spare", false, "", ""}, "Port (COM1) spare", "Port (COM1) spare"},
+      {{"", "COM1", "(COM1)", false, "", ""}, "(COM1)", "(COM1)"},
+      {{"", "COM1", "Port", false, "Own (text)", ""}, "Port", "Own"},
   };
   for (const Case& c : cases) {
     PortInfo port = c.in;

@@ -1,0 +1,175 @@
+// The record of every unit, written by velmo-cli runs against the simulated
+// scanner and read back with "velmo-cli records".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliProcess.h"
+#include "PtyScannerServer.h"
+#include "SampleDocuments.h"
+#include "Sha256.h"
+#include "TempDir.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+constexpr auto kRunTimeout = 60s;
+
+std::vector<json> RecordsIn(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<json> records;
+  for (std::string line; std::getline(in, line);) records.push_back(json::parse(line));
+  return records;
+}
+
+class CliRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(samples::WriteAll(dir));
+    application = (dir / samples::kApplicationFile).string();
+  }
+
+  void StartScanner(const ScannerIdentity& identity, const ScannerFaults& faults = {}) {
+    ScannerOptions options;
+    options.switchRestart = 50ms;
+    options.eraseRestart = 100ms;
+    options.identity = identity;
+    options.faults = faults;
+    server = std::make_unique<PtyScannerServer>(options);
+    server->Start();
+  }
+
+  CliResult Run(std::vector<std::string> args) {
+    if (args.size() > 1 && args[0] != "records") {
+      const std::vector<std::string> port = {"--port", server->DevicePath(), "--frame-speed",
+                                             "0",      "--call-speed",       "150"};
+      args.insert(args.end(), port.begin(), port.end());
+    }
+    CliProcess process(VELMO_CLI_PROGRAM, args, dir);
+    EXPECT_TRUE(process.Started());
+    const auto result = process.Wait(kRunTimeout);
+    EXPECT_TRUE(result) << "velmo-cli did not end";
+    return result.value_or(CliResult{});
+  }
+
+  TempDir temp;
+  const std::filesystem::path dir = temp.Path();
+  const std::filesystem::path defaultFile = dir / "UPGRADES.JSONL";
+  std::string application;
+  std::unique_ptr<PtyScannerServer> server;
+};
+
+TEST_F(CliRecordTest, UpgradeVerifyRecordsTheIdentityTheScannerGave) {
+  ScannerIdentity identity;
+  identity.identity = {'U', 'N', 'I', 'T', '-', '0', '4', '2'};
+  identity.hostNumber = 4242;
+  identity.applicationVersion = "V2.00";
+  identity.hostDate = "2020-02-02";
+  StartScanner(identity);
+  const CliResult result = Run({"upgrade-verify", application, "--quick"});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  const std::vector<json> records = RecordsIn(defaultFile);
+  ASSERT_EQ(records.size(), 1u);
+  const json& record = records[0];
+  EXPECT_EQ(record["program"], "velmo-cli");
+  EXPECT_EQ(record["port"]["path"], server->DevicePath());
+  EXPECT_EQ(record["operation"], "upgrade-verify");
+  EXPECT_EQ(record["update_mode"], "quick");
+  EXPECT_EQ(record["document"]["sha256"], Sha256::HexOfFile(application).value());
+  EXPECT_EQ(record["document"]["size"], std::filesystem::file_size(application));
+  EXPECT_EQ(record["document"]["kind"], "application");
+  EXPECT_EQ(record["identity"]["identity_bytes"], "554e49542d303432");
+  EXPECT_EQ(record["identity"]["host_number"], 4242);
+  EXPECT_EQ(record["identity"]["series_code"], 28);
+  EXPECT_EQ(record["identity"]["texts"]["application"]["version"], "V2.00");
+  EXPECT_EQ(record["identity"]["texts"]["host"]["date"], "2020-02-02");
+  // The closing write-back put the document's texts into the application sector.
+  EXPECT_EQ(record["texts_at_end"]["application"]["version"], record["document"]["version"]);
+  EXPECT_EQ(record["texts_at_end"]["host"], record["identity"]["texts"]["host"]);
+  ASSERT_EQ(record["modules"].size(), 3u);
+  std::uint64_t total = 0;
+  for (const json& module : record["modules"]) {
+    EXPECT_EQ(module["outcome"], "verified") << module;
+    total += module["length"].get<std::uint64_t>();
+  }
+  EXPECT_EQ(record["bytes_written"], total);
+  EXPECT_EQ(record["bytes_read"], total);
+  EXPECT_EQ(record["ending"], "completed");
+  EXPECT_EQ(record["message"], "Upgrade+Verifyoperation complete!");
+  EXPECT_TRUE(record["failure"].is_null());
+
+  const CliResult shown = Run({"records"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("upgrade-verify  554e49542d303432   4242  completed"), std::string::npos) << shown.out;
+}
+
+TEST_F(CliRecordTest, FailuresRefusalsAndTheChosenFile) {
+  ScannerFaults refuseThirdBlock;
+  refuseThirdBlock.refuse.push_back({Command::WriteBlock, 3});
+  StartScanner({}, refuseThirdBlock);
+  EXPECT_EQ(Run({"upgrade", application, "--record", "station-a.jsonl"}).status, 6);
+
+  ScannerIdentity blank;
+  blank.identity = {};
+  blank.hostNumber = 0xFFFF;
+  StartScanner(blank);
+  EXPECT_EQ(Run({"upgrade", application, "--record", "station-a.jsonl"}).status, 5);
+  StartScanner({});
+  EXPECT_EQ(Run({"upgrade", application, "--no-record"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(defaultFile));
+
+  const std::vector<json> records = RecordsIn(dir / "station-a.jsonl");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["ending"], "write-error");
+  EXPECT_EQ(records[0]["message"], "Scanner write error!");
+  // The first module's third block: two accepted before it.
+  EXPECT_EQ(records[0]["failure"], (json{{"module", 0}, {"block", 2}, {"scanner_address", 0x72300 + 2 * 256}}));
+  EXPECT_EQ(records[0]["modules"][0]["outcome"], "failed");
+  EXPECT_EQ(records[0]["modules"][1]["outcome"], "not-reached");
+  EXPECT_EQ(records[0]["bytes_written"], 512);
+  EXPECT_EQ(records[1]["ending"], "scanner-refused");
+  EXPECT_EQ(records[1]["identity"]["blank"], true);
+  EXPECT_EQ(records[1]["message"], "Illegal operation made program damage. Turn back the machine to ZEF Company。");
+
+  const CliResult failed = Run({"records", "station-a.jsonl", "--failed", "--json"});
+  EXPECT_EQ(failed.status, 0) << failed.err;
+  std::istringstream lines(failed.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_NE(json::parse(line)["ending"], "completed");
+  EXPECT_EQ(count, 2u);
+}
+
+TEST_F(CliRecordTest, TornLastLineIsSkippedAndTheNextRecordStaysWhole) {
+  StartScanner({});
+  // A fresh scanner holds none of the document: the verification fails at the first block.
+  ASSERT_EQ(Run({"verify", application}).status, 8);
+  std::ofstream(defaultFile, std::ios::app) << "{\"start\":\"2026-12-13T0";  // the power went
+  CliResult shown = Run({"records"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.err.find("line 2 was cut short"), std::string::npos) << shown.err;
+  EXPECT_NE(shown.out.find("verify"), std::string::npos) << shown.out;
+
+  ASSERT_EQ(Run({"verify", application}).status, 8);
+  shown = Run({"records", "--json"});
+  std::istringstream lines(shown.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    const json record = json::parse(line);
+    EXPECT_TRUE(record["identity"].is_null()) << "verify reads no identity";
+    EXPECT_EQ(record["failure"], (json{{"module", 0}, {"block", 0}, {"scanner_address", 0x72300}}));
+  }
+  EXPECT_EQ(count, 2u);
+  EXPECT_NE(shown.err.find("line 2 is not a whole record"), std::string::npos) << shown.err;
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,124 @@
+// velmo-cli records: the table, its filters and the lines passed through.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Cli.h"
+#include "TempDir.h"
+#include "UnitRecordJson.h"
+
+namespace velmo::cli {
+namespace {
+
+class Captured {
+ public:
+  Captured() : file_(std::tmpfile()) {}
+  ~Captured() { std::fclose(file_); }
+  std::FILE* File() const { return file_; }
+  std::string Text() const {
+    std::fflush(file_);
+    std::rewind(file_);
+    std::string text;
+    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+UnitRecord Unit(std::string port, std::uint8_t last, std::uint16_t host, std::string ending, int minute) {
+  UnitRecord record;
+  record.endTime = IsoUtc(1797140400 + 60 * minute, 0);
+  record.port = std::move(port);
+  record.operation = Operation::Upgrade;
+  RecordedIdentity identity;
+  identity.seriesCode = 28;
+  identity.hostNumber = host;
+  identity.identityBytes = {0x53, 0x49, 0x4D, 0, 0, 0, 0, last};
+  record.identity = identity;
+  record.ending = std::move(ending);
+  if (!record.Completed()) {
+    record.message = "Scanner write error!";
+    record.failure = FailureLocation{3, 2, 0x10200};
+  }
+  return record;
+}
+
+class RecordsCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string content;
+    for (const UnitRecord& record :
+         {Unit("/dev/ttyUSB0", 1, 258, "completed", 1), Unit("/dev/ttyUSB1", 2, 300, "write-error", 2),
+          Unit("/dev/ttyUSB0", 2, 300, "completed", 3)}) {
+      lines.push_back(RecordLine(record));
+      content += lines.back();
+    }
+    file = temp.Write("UPGRADES.JSONL", content + "{\"start\":\"2026-");  // torn by a power cut
+  }
+
+  int Run(std::vector<std::string_view> args) {
+    args.insert(args.begin(), "records");
+    args.insert(args.begin() + 1, file);
+    return RunCli(args, CliStreams{out.File(), err.File()});
+  }
+
+  test::TempDir temp;
+  std::string file;
+  std::vector<std::string> lines;
+  Captured out, err;
+};
+
+TEST_F(RecordsCommandTest, TableNewestLastWithTheTornLineSkipped) {
+  EXPECT_EQ(Run({}), 0);
+  const std::string text = out.Text();
+  EXPECT_EQ(text,
+            "Ended (UTC)          Port            Operation       Identity           Host  Result\n"
+            "2026-12-13 05:41:00  /dev/ttyUSB0    upgrade         53494d0000000001    258  completed\n"
+            "2026-12-13 05:42:00  /dev/ttyUSB1    upgrade         53494d0000000002    300  write-error (module 3, "
+            "block 2, address 0x10200): Scanner write error!\n"
+            "2026-12-13 05:43:00  /dev/ttyUSB0    upgrade         53494d0000000002    300  completed\n");
+  EXPECT_NE(err.Text().find("line 4 was cut short"), std::string::npos) << err.Text();
+}
+
+struct FilterCase {
+  std::vector<std::string_view> args;
+  std::vector<std::size_t> shown;  // indices into the file's whole lines
+};
+
+TEST_F(RecordsCommandTest, FiltersAndJsonLines) {
+  const FilterCase cases[] = {
+      {{"--json"}, {0, 1, 2}},
+      {{"--json", "--failed"}, {1}},
+      {{"--json", "--port", "/dev/ttyUSB0"}, {0, 2}},
+      {{"--json", "--identity", "53494D0000000002"}, {1, 2}},
+      {{"--json", "--identity", "258"}, {0}},
+      {{"--json", "--identity", "53494d0000000002", "--port", "/dev/ttyUSB1", "--failed"}, {1}},
+      {{"--json", "--identity", "ffff"}, {}},
+  };
+  for (const FilterCase& c : cases) {
+    Captured caseOut;
+    std::vector<std::string_view> args = {"records", file};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCli(args, CliStreams{caseOut.File(), err.File()}), 0);
+    std::string expected;
+    for (const std::size_t i : c.shown) expected += lines[i];
+    EXPECT_EQ(caseOut.Text(), expected) << c.args.size();
+  }
+}
+
+TEST_F(RecordsCommandTest, NothingToShowAndAMissingFile) {
+  EXPECT_EQ(Run({"--identity", "0"}), 0);
+  EXPECT_EQ(out.Text(), "No records.\n");
+  Captured missingErr;
+  const std::string missing = (temp.Path() / "NONE.JSONL").string();
+  EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", missing}, CliStreams{out.File(), missingErr.File()}), 1);
+  EXPECT_NE(missingErr.Text().find("NONE.JSONL: No such file or directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmo::cli
