@@ -290,7 +290,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
   }
   if (line.help) return parsed;
-  if (line.noRecord && line.recordFile != kDefaultRecordFile) {
+  if (line.noRecord && line.recordFile != kRecordFileName) {
     parsed.error = "--record and --no-record exclude each other";
     return parsed;
   }

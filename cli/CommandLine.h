@@ -7,13 +7,11 @@
 
 #include "ModuleList.h"
 #include "Operation.h"
+#include "UnitRecordJson.h"
 
 namespace velmo::cli {
 
 enum class Command { Help, Upgrade, Verify, UpgradeVerify, Info, Ports, Records };
-
-// Where the record of each unit goes unless --record names another file.
-constexpr std::string_view kDefaultRecordFile = "UPGRADES.JSONL";
 
 struct CommandLine {
   Command command = Command::Help;
@@ -28,7 +26,7 @@ struct CommandLine {
   bool trace = false;
   std::string sysfsRoot = "/sys";  // where ports are looked for
   std::string devRoot = "/dev";
-  std::string recordFile{kDefaultRecordFile};  // the file "records" reads, or the operations add to
+  std::string recordFile{kRecordFileName};  // the file "records" reads, or the operations add to
   bool noRecord = false;
   std::string identityFilter;  // records: identity bytes in hex, or a host number
   bool failedOnly = false;     // records

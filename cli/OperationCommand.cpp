@@ -9,10 +9,12 @@
 
 #include "CliTexts.h"
 #include "DocumentLoader.h"
+#include "KnownPort.h"
 #include "ExitStatus.h"
 #include "ModuleList.h"
 #include "Protocol.h"
 #include "RQSerialPort.h"
+#include "RecordWriter.h"
 #include "SerialPortList.h"
 #include "SessionControl.h"
 #include "SessionLoop.h"
@@ -24,7 +26,6 @@
 #include "TerminalView.h"
 #include "TraceLine.h"
 #include "UnitRecordCollector.h"
-#include "UnitRecording.h"
 #include "UpgradeDocument.h"
 
 namespace velmo::cli {
@@ -143,7 +144,11 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   }
   RQSerialPort link(machine, speeds, loop.Sink(), std::move(trace));
   UnitRecordCollector collector(machine);
-  RecordingView recordingView(view, collector, line.noRecord ? nullptr : RecordWriterFor(line.recordFile, streams.err));
+  RecordingView recordingView(
+      view, collector,
+      line.noRecord ? nullptr : AppendRecordsTo(line.recordFile, [err = streams.err](const std::string& text) {
+        std::fprintf(err, "velmo-cli: %s\n", text.c_str());
+      }));
   SessionControl control(recordingView, link, machine, loader, speeds);
   control.SetObserver([&collector](const Notification& notification) { collector.OnNotification(notification); });
   loop.Attach(control);

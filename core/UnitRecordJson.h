@@ -8,6 +8,8 @@
 namespace velmo {
 
 inline constexpr std::string_view kCompletedEnding = "completed";
+// The record file in the working directory (the settings folder for the window).
+inline constexpr std::string_view kRecordFileName = "UPGRADES.JSONL";
 
 // One line of JSON with its '\n'.
 std::string RecordLine(const UnitRecord& record);

@@ -17,14 +17,17 @@
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
 #include "DisplayText.h"
+#include "KnownPort.h"
 #include "ModuleChooser.h"
 #include "Presenter.h"
 #include "Protocol.h"
 #include "QtText.h"
+#include "RecordWriter.h"
 #include "ScrollCode.h"
 #include "SessionTexts.h"
 #include "SettingsFile.h"
 #include "Texts.h"
+#include "UnitRecordJson.h"
 
 namespace velmo {
 namespace {
@@ -57,7 +60,11 @@ CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices p
       ports_(std::move(ports)),
       workingDirectory_(settingsFolder.empty() ? CurrentDirectory() : std::move(settingsFolder)),
       port_(machine_, speeds_, relay_.Sink()),
-      control_(*this, port_, machine_, loader_, speeds_) {
+      collector_(machine_),
+      recordingView_(
+          *this, collector_,
+          AppendRecordsTo(workingDirectory_ / kRecordFileName, [this](const std::string& text) { ShowMessage(text); })),
+      control_(recordingView_, port_, machine_, loader_, speeds_) {
   setFont(DialogFont());
   setWindowIcon(Artwork::Icon());
   controls_ = DialogBuilder::Build(*this, MainWindowTemplate(), DialogUnits(font()));
@@ -68,6 +75,7 @@ CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices p
   m_frameSpeed = Widget<QScrollBar>(controls_, ids::kFrameSpeedSlider);
 
   relay_.SetHandler([this](const SessionNotification& notification) { control_.OnNotification(notification); });
+  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
   connect(&timer_, &QTimer::timeout, this, [this] { control_.OnTimer(); });
   ConnectControls();
   OnInitDialog();
@@ -222,6 +230,9 @@ void CVelmoDlg::OnStart() {
   request.portPath = PortPath();
   request.operation = static_cast<Operation>(m_operation);
   request.baud = m_baudRate;
+  const std::optional<PortInfo> known = KnownPort(request.portPath);
+  collector_.Begin({"velmo", request.documentPath, request.portPath, known ? known->description : "",
+                    known ? known->serialNumber : "", request.operation, request.baud});
   control_.OnStart(request);
 }
 

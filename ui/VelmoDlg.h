@@ -13,9 +13,11 @@
 #include "NotificationRelay.h"
 #include "PortChoices.h"
 #include "RQSerialPort.h"
+#include "RecordingView.h"
 #include "SessionControl.h"
 #include "SessionMachine.h"
 #include "SessionView.h"
+#include "UnitRecordCollector.h"
 #include "SpeedFactors.h"
 
 class QComboBox;
@@ -108,6 +110,9 @@ class CVelmoDlg final : public QDialog, public SessionView {
   DocumentLoader loader_;
   NotificationRelay relay_;
   RQSerialPort port_;
+  // The record of each unit goes to UPGRADES.JSONL beside CONFIG.INI.
+  UnitRecordCollector collector_;
+  RecordingView recordingView_;
   SessionControl control_;
   QTimer timer_;  // the handshake timer
   bool ended_ = false;

@@ -10,6 +10,7 @@
 #include <QListWidget>
 
 #include "Protocol.h"
+#include "RecordFile.h"
 #include "ScannerWindowFixture.h"
 #include "Texts.h"
 #include "UpgradeDocument.h"
@@ -102,6 +103,15 @@ TEST_F(WindowUpgradeTest, UpgradeVerifyByClicksLeavesEveryModuleInTheScanner) {
     const ModuleEntry& module = loaded.document->Modules()[i];
     EXPECT_EQ(server->ReadMemory(module.target, module.address, module.length), loaded.data[i]) << module.name;
   }
+
+  // The unit's record, beside CONFIG.INI, with the identity the scanner gave.
+  const RecordReading records = ReadRecordFile(dir / "UPGRADES.JSONL");
+  ASSERT_EQ(records.records.size(), 1u) << records.error;
+  const nlohmann::json& record = records.records[0].object;
+  EXPECT_EQ(record["program"], "velmo");
+  EXPECT_EQ(record["ending"], "completed");
+  EXPECT_EQ(record["identity"]["identity_bytes"], "53494d3030303031");  // "SIM00001"
+  EXPECT_EQ(record["modules"].size(), 3u);
 }
 
 TEST_F(WindowUpgradeTest, VerifyWithAChangedSelectionReadsOnlyTheChosenModule) {
@@ -168,6 +178,10 @@ TEST_F(WindowUpgradeTest, WatchdogEndsTheSessionWhenTheScannerFallsSilent) {
   EXPECT_EQ(presenter.Texts(), QStringList{"COM interrupted!"});
   EXPECT_EQ(Controls(), kIdle);
   EXPECT_EQ(moduleListsAnswered, 0);
+  const RecordReading records = ReadRecordFile(dir / "UPGRADES.JSONL");
+  ASSERT_EQ(records.records.size(), 1u) << records.error;
+  EXPECT_EQ(records.records[0].object["ending"], "interrupted");
+  EXPECT_EQ(records.records[0].object["message"], "COM interrupted!");
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The record a session leaves: fed the notifications a host-document upgrade
+// posts, as the control accepts them.
+#include "UnitRecordCollector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DocumentBuilder.h"
+#include "PatternBytes.h"
+#include "TempDir.h"
+
+namespace velmo {
+namespace {
+
+constexpr std::uint32_t kWrite = 1;
+
+class UnitRecordCollectorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DocumentBuilder builder;
+    builder.SetKind(DocumentKind::Host).SetDate("2026.12.13-late").SetVersion("H2.40-long-version");
+    builder.Add({0x0101, "HOST PROGRAM", PatternBytes(300, 1)});
+    builder.Add({0x0102, "EMPTY", {}});
+    ASSERT_TRUE(builder.WriteTo(path));
+
+    SessionSetup setup;
+    setup.operation = Operation::Upgrade;
+    setup.documentKind = DocumentKind::Host;
+    setup.selection = {0, 1};
+    machine.HandOver(std::move(setup));
+    collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "KD-232", "KD4711", Operation::Upgrade, 19200});
+  }
+
+  // The unit's sectors as the identification reads them.
+  void Identify() {
+    Block host{};
+    host[0] = 0x12, host[1] = 0x34;  // host number
+    host[59] = 28;                   // series byte
+    std::memcpy(&host[7], "H1.00", 5);
+    std::memcpy(&host[17], "2020.01.01", 10);
+    Block application{};
+    std::memcpy(&application[40], "UNIT0007", 8);
+    std::memcpy(&application[90], "V9.99", 5);
+    for (Block* sector : {&host, &application}) InvertBlock(*sector);
+    machine.InfoBlock().StoreSector(Sector::Host, host);
+    machine.InfoBlock().StoreSector(Sector::Application, application);
+    Feed({{Note::Select}});
+  }
+
+  void Feed(std::initializer_list<Notification> notes) {
+    for (const Notification& n : notes) collector.OnNotification(n);
+  }
+
+  // The first module whole: start, two blocks; then the empty module's start.
+  void WriteFirstModule() {
+    Feed({{Note::Linked},
+          {Note::Module, 0},
+          {Note::Progress, 0, 0},
+          {Note::Phase, kWrite},
+          {Note::Progress, 0, 256},
+          {Note::Phase, kWrite},
+          {Note::Progress, 0, 300},
+          {Note::Module, 1},
+          {Note::Progress, 1, 0},
+          {Note::Phase, kWrite}});
+  }
+
+  test::TempDir temp;
+  const std::string path = (temp.Path() / "HOST.BIN").string();
+  SessionMachine machine;
+  UnitRecordCollector collector{machine};
+};
+
+TEST_F(UnitRecordCollectorTest, CompletedUpgradeRecordsTheDocumentInTheHostSector) {
+  Identify();
+  WriteFirstModule();
+  Feed({{Note::Progress, 1, 0}, {Note::Done, 1}});
+  const std::optional<UnitRecord> record = collector.End(Ending::Completed);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->ending, "completed");
+  EXPECT_EQ(record->adapter, "KD-232");
+  EXPECT_EQ(record->usbSerial, "KD4711");
+  EXPECT_EQ(record->document.kind, DocumentKind::Host);
+  EXPECT_EQ(record->document.sha256.size(), 64u);
+  ASSERT_TRUE(record->identity);
+  EXPECT_EQ(record->identity->hostNumber, 0x1234);
+  EXPECT_EQ(record->identity->identityBytes, (std::array<std::uint8_t, 8>{'U', 'N', 'I', 'T', '0', '0', '0', '7'}));
+  EXPECT_EQ(record->identity->texts.host, (SectorTexts{"H1.00", "2020.01.01"}));
+  ASSERT_TRUE(record->textsAtEnd);
+  // The closing write-back keeps 11 bytes of the date and 10 of the version.
+  EXPECT_EQ(record->textsAtEnd->host, (SectorTexts{"H2.40-long", "2026.12.13-"}));
+  EXPECT_EQ(record->textsAtEnd->application, record->identity->texts.application);
+  ASSERT_EQ(record->modules.size(), 2u);
+  EXPECT_EQ(record->modules[0].outcome, ModuleOutcome::Written);
+  EXPECT_EQ(record->modules[1].outcome, ModuleOutcome::Written);  // an empty module's one block of filling
+  EXPECT_EQ(record->bytesWritten, 300u);
+  EXPECT_FALSE(record->failure);
+}
+
+TEST_F(UnitRecordCollectorTest, RefusedBlockIsLocatedAndLeavesTheTextsAsTheyWere) {
+  Identify();
+  WriteFirstModule();
+  Feed({{Note::Failed, 0}});
+  collector.OnMessage("Scanner write error!");
+  const std::optional<UnitRecord> record = collector.End(Ending::WriteError);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->ending, "write-error");
+  EXPECT_EQ(record->message, "Scanner write error!");
+  ASSERT_TRUE(record->failure);
+  EXPECT_EQ(*record->failure, (FailureLocation{1, 0, record->modules[1].address}));
+  EXPECT_EQ(record->modules[0].outcome, ModuleOutcome::Written);
+  EXPECT_EQ(record->modules[1].outcome, ModuleOutcome::Failed);
+  EXPECT_EQ(record->textsAtEnd->host, record->identity->texts.host);
+}
+
+TEST_F(UnitRecordCollectorTest, OnlySessionsThatReachedAUnitAreRecorded) {
+  EXPECT_FALSE(collector.End(Ending::DocumentRefused));
+  collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
+  EXPECT_FALSE(collector.End(Ending::PortUnavailable));
+
+  // Stopped during the handshake: a record without identity, location or outcomes.
+  collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
+  const std::optional<UnitRecord> record = collector.End(Ending::Stopped);
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->identity);
+  EXPECT_FALSE(record->textsAtEnd);
+  EXPECT_FALSE(record->failure);
+  for (const RecordedModule& module : record->modules) EXPECT_EQ(module.outcome, ModuleOutcome::NotReached);
+}
+
+}  // namespace
+}  // namespace velmo
