@@ -224,6 +224,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
   line.command = *command;
 
   std::vector<std::string_view> positional;
+  bool recordNamed = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "-h") arg = "--help";
@@ -274,7 +275,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
       case Opt::Trace: line.trace = true; break;
       case Opt::SysfsRoot: line.sysfsRoot = *value; break;
       case Opt::DevRoot: line.devRoot = *value; break;
-      case Opt::Record: line.recordFile = *value; break;
+      case Opt::Record:
+        line.recordFile = *value;
+        recordNamed = true;
+        break;
       case Opt::NoRecord: line.noRecord = true; break;
       case Opt::Identity: line.identityFilter = *value; break;
       case Opt::Failed: line.failedOnly = true; break;
@@ -290,7 +294,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
   }
   if (line.help) return parsed;
-  if (line.noRecord && line.recordFile != kRecordFileName) {
+  if (line.noRecord && recordNamed) {
     parsed.error = "--record and --no-record exclude each other";
     return parsed;
   }

@@ -59,7 +59,7 @@ TEST(CommandLineTest, SpeedOptionsTakeTheSliderRangesBoundsIncluded) {
 }
 
 TEST(CommandLineTest, HelpForEveryCommand) {
-  for (std::string_view name : {"upgrade", "verify", "upgrade-verify", "info", "ports"}) {
+  for (std::string_view name : {"upgrade", "verify", "upgrade-verify", "info", "ports", "records"}) {
     const auto parsed = Parse({name, "--help"});
     ASSERT_TRUE(parsed.Ok()) << name;
     EXPECT_TRUE(parsed.line.help);
@@ -98,6 +98,11 @@ TEST(CommandLineTest, RefusalsNameTheCause) {
       {{"upgrade", "D", "--frame-speed", "201"}, "--frame-speed: 201 is outside the range 0 to 200"},
       {{"verify", "D", "--modules", "1-"}, "\"1-\" is not a module index"},
       {{"help", "upgrade", "verify"}, "at most one command"},
+      {{"upgrade", "D", "--record", "A.JSONL", "--no-record"}, "--record and --no-record exclude each other"},
+      {{"upgrade", "D", "--record="}, "--record needs a value"},
+      {{"records", "A", "B"}, "records takes at most one FILE"},
+      {{"records", "--quick"}, "unknown option --quick for records"},
+      {{"ports", "--json"}, "unknown option --json for ports"},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(c.args);
