@@ -15,6 +15,7 @@
 #include "DebugLog.h"
 #include "Frame.h"
 #include "OpenFailure.h"
+#include "PendingIo.h"
 #include "PortQuirks.h"
 
 namespace velmo {
@@ -79,31 +80,14 @@ std::string Configure(HANDLE port, int baud, const std::string& portName) {
 struct PortDevice::Native {
   HANDLE port = INVALID_HANDLE_VALUE;
   HANDLE wake = NewManualResetEvent();
-  OVERLAPPED commWait{};
+  win32::PendingIo commWait;
   DWORD commMask = 0;  // written by the pending WaitCommEvent
-  bool commPending = false;
-  OVERLAPPED write{};
-  bool writePending = false;
+  win32::PendingIo write;
   std::array<std::uint8_t, kMaxFrame> writeBuffer{};  // stays put while a write is pending
-  OVERLAPPED read{};
+  win32::PendingIo read;
 
-  Native() {
-    commWait.hEvent = NewManualResetEvent();
-    write.hEvent = NewManualResetEvent();
-    read.hEvent = NewManualResetEvent();
-  }
   ~Native() {
-    for (HANDLE event : {wake, commWait.hEvent, write.hEvent, read.hEvent})
-      if (event) CloseHandle(event);
-  }
-
-  // Waits for a pending operation to end, cancelling it first when `cancel`.
-  void Finish(OVERLAPPED& operation, bool& pending, bool cancel) {
-    if (!pending) return;
-    if (cancel) CancelIoEx(port, &operation);
-    DWORD count = 0;
-    GetOverlappedResult(port, &operation, &count, TRUE);
-    pending = false;
+    if (wake) CloseHandle(wake);
   }
 
   // Bytes waiting in the input queue, or the failure of the query.
@@ -116,7 +100,7 @@ struct PortDevice::Native {
 };
 
 PortDevice::PortDevice() : native_(std::make_unique<Native>()) {
-  if (!native_->wake || !native_->commWait.hEvent || !native_->write.hEvent || !native_->read.hEvent)
+  if (!native_->wake || !native_->commWait.Valid() || !native_->write.Valid() || !native_->read.Valid())
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateEvent");
 }
 
@@ -143,8 +127,8 @@ void PortDevice::Close() {
   if (n.port == INVALID_HANDLE_VALUE) return;
   // An empty mask ends a pending WaitCommEvent; nothing may stay pending on a closed handle.
   SetCommMask(n.port, 0);
-  n.Finish(n.commWait, n.commPending, true);
-  n.Finish(n.write, n.writePending, true);
+  n.commWait.Finish(n.port, true);
+  n.write.Finish(n.port, true);
   CloseHandle(n.port);
   n.port = INVALID_HANDLE_VALUE;
 }
@@ -159,8 +143,13 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
   output = output && IsOpen();
   int emptyEvents = 0;
   WaitResult result;
+  const auto failed = [&result](DWORD error) {
+    result.hangUp = win32::IsHangUpError(error);
+    if (!result.hangUp) result.error = static_cast<int>(error);
+    return result;
+  };
   for (;;) {
-    if (output && !n.writePending) {
+    if (output && (!n.write.Pending() || n.write.Completed())) {
       result.output = true;
       return result;
     }
@@ -168,54 +157,54 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
       // Checked before every wait: Windows signals new arrivals only, so bytes
       // already queued would otherwise wait for the next one.
       const IoResult queued = n.Queued();
-      if (queued.error) {
-        result.hangUp = queued.hangUp;
-        if (!queued.hangUp) result.error = queued.error;
-        return result;
-      }
+      if (queued.error) return failed(static_cast<DWORD>(queued.error));
       if (queued.count > 0) {
         result.input = true;
         return result;
       }
-      if (!n.commPending && emptyEvents < win32::kEmptyEventsTrusted) {
-        ResetEvent(n.commWait.hEvent);
-        if (WaitCommEvent(n.port, &n.commMask, &n.commWait)) {
+      if (n.commWait.Pending() && n.commWait.Completed()) {
+        DWORD unused = 0;
+        // Some drivers end the wait on a purge: then it is simply started anew.
+        if (!n.commWait.Result(n.port, unused) && GetLastError() != ERROR_OPERATION_ABORTED)
+          return failed(GetLastError());
+        ++emptyEvents;  // the queue check above decides whether it was
+        continue;
+      }
+      if (!n.commWait.Pending() && emptyEvents < win32::kEmptyEventsTrusted) {
+        if (WaitCommEvent(n.port, &n.commMask, n.commWait.Start())) {
           ++emptyEvents;  // an event already happened: look at the queue again
           continue;
         }
         const DWORD error = GetLastError();
         if (error == ERROR_IO_PENDING) {
-          n.commPending = true;
-        } else if (win32::IsHangUpError(error)) {
-          result.hangUp = true;
-          return result;
+          n.commWait.MarkPending();
         } else if (error != ERROR_INVALID_PARAMETER) {
           // Invalid parameter: a wait is already under way (some drivers); the queue checks go on.
-          result.error = static_cast<int>(error);
-          return result;
+          return failed(error);
         }
       }
     }
-    // Past the trusted number of empty events the queue is looked at now and then instead.
-    const bool trustEvents = emptyEvents < win32::kEmptyEventsTrusted;
+    // Whatever cannot be waited for is looked at every kIdleCheckMs instead.
+    const bool watchComm = input && n.commWait.Watchable() && emptyEvents < win32::kEmptyEventsTrusted;
+    const bool watchWrite = output && n.write.Watchable();
     std::array<HANDLE, 3> handles{n.wake};
     DWORD count = 1;
     DWORD commIndex = MAXDWORD;
     DWORD writeIndex = MAXDWORD;
-    if (input && n.commPending && trustEvents) {
+    if (watchComm) {
       commIndex = count;
-      handles[count++] = n.commWait.hEvent;
+      handles[count++] = n.commWait.Event();
     }
-    if (output) {
+    if (watchWrite) {
       writeIndex = count;
-      handles[count++] = n.write.hEvent;
+      handles[count++] = n.write.Event();
     }
     DWORD wait = INFINITE;
     if (timeoutMs >= 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait = static_cast<DWORD>(std::max<long long>(left, 0));
     }
-    if (input && commIndex == MAXDWORD) wait = std::min(wait, win32::kIdleCheckMs);
+    if ((input && !watchComm) || (output && !watchWrite)) wait = std::min(wait, win32::kIdleCheckMs);
     const DWORD signalled = WaitForMultipleObjects(count, handles.data(), FALSE, wait);
     if (signalled == WAIT_OBJECT_0) {
       result.wake = true;
@@ -225,33 +214,11 @@ WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
       if (timeoutMs >= 0 && Clock::now() >= deadline) return result;
       continue;
     }
-    if (signalled == WAIT_FAILED) {
-      result.error = static_cast<int>(GetLastError());
-      return result;
-    }
+    if (signalled == WAIT_FAILED) return failed(GetLastError());
+    // A fired event is followed up at the top of the loop, once its operation has completed.
     const DWORD index = signalled - WAIT_OBJECT_0;
-    if (index == writeIndex) {
-      result.output = true;
-      return result;
-    }
-    if (index == commIndex) {
-      ++emptyEvents;  // until the queue check above finds bytes, which ends the wait
-      if (!HasOverlappedIoCompleted(&n.commWait)) {
-        // Signalled while the wait is still under way (Wine, late for an
-        // earlier wait): reset, and wait on unless it has completed meanwhile.
-        ResetEvent(n.commWait.hEvent);
-        if (!HasOverlappedIoCompleted(&n.commWait)) continue;
-      }
-      DWORD unused = 0;
-      n.commPending = false;
-      if (!GetOverlappedResult(n.port, &n.commWait, &unused, FALSE)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_OPERATION_ABORTED) continue;  // some drivers end the wait on a purge: wait anew
-        result.hangUp = win32::IsHangUpError(error);
-        if (!result.hangUp) result.error = static_cast<int>(error);
-        return result;
-      }
-    }
+    if (index == commIndex) n.commWait.Signalled();
+    if (index == writeIndex) n.write.Signalled();
   }
 }
 
@@ -265,43 +232,37 @@ IoResult PortDevice::Read(std::span<std::uint8_t> out) {
   Native& n = *native_;
   const IoResult queued = n.Queued();
   if (queued.error) return queued;
-  // Only what is queued: the read then completes at once.
+  // Only what is queued, and the time-outs say return at once: the read never waits.
   const DWORD wanted = static_cast<DWORD>(std::min(out.size(), queued.count));
   if (wanted == 0) return IoResult{0, true};
+  if (!ReadFile(n.port, out.data(), wanted, nullptr, n.read.Start())) {
+    if (GetLastError() != ERROR_IO_PENDING) return Failure(GetLastError());
+    n.read.MarkPending();
+    n.read.Settle(n.port, false);
+  }
   DWORD count = 0;
-  ResetEvent(n.read.hEvent);
-  n.read.Offset = n.read.OffsetHigh = 0;
-  if (!ReadFile(n.port, out.data(), wanted, nullptr, &n.read) && GetLastError() != ERROR_IO_PENDING)
-    return Failure(GetLastError());
-  if (!GetOverlappedResult(n.port, &n.read, &count, TRUE)) return Failure(GetLastError());
+  if (!n.read.Result(n.port, count)) return Failure(GetLastError());
   return IoResult{count, count == 0};
 }
 
 IoResult PortDevice::Write(std::span<const std::uint8_t> data) {
   Native& n = *native_;
   DWORD count = 0;
-  if (n.writePending) {
+  if (n.write.Pending()) {
     // The caller offers the same bytes again once the wait reports the write done.
-    if (!GetOverlappedResult(n.port, &n.write, &count, FALSE)) {
-      const DWORD error = GetLastError();
-      if (error == ERROR_IO_INCOMPLETE) return IoResult{0, true};
-      n.writePending = false;
-      return Failure(error);
-    }
-    n.writePending = false;
+    if (!n.write.Completed()) return IoResult{0, true};
+    if (!n.write.Result(n.port, count)) return Failure(GetLastError());
     return IoResult{count};
   }
   const std::size_t length = std::min(data.size(), n.writeBuffer.size());
   std::memcpy(n.writeBuffer.data(), data.data(), length);
-  ResetEvent(n.write.hEvent);
-  n.write.Offset = n.write.OffsetHigh = 0;
-  if (WriteFile(n.port, n.writeBuffer.data(), static_cast<DWORD>(length), nullptr, &n.write)) {
-    if (!GetOverlappedResult(n.port, &n.write, &count, FALSE)) return Failure(GetLastError());
+  if (WriteFile(n.port, n.writeBuffer.data(), static_cast<DWORD>(length), nullptr, n.write.Start())) {
+    if (!n.write.Result(n.port, count)) return Failure(GetLastError());
     return IoResult{count, count == 0};
   }
   const DWORD error = GetLastError();
   if (error != ERROR_IO_PENDING) return Failure(error);
-  n.writePending = true;
+  n.write.MarkPending();
   return IoResult{0, true};
 }
 
@@ -310,7 +271,7 @@ IoResult PortDevice::Write(std::span<const std::uint8_t> data) {
 // is not taken for the next one's.
 bool PortDevice::Purge() {
   Native& n = *native_;
-  n.Finish(n.write, n.writePending, false);
+  n.write.Finish(n.port, false);
   return PurgeComm(n.port, kPurgeInput) != 0;
 }
 

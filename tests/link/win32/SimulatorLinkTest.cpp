@@ -103,6 +103,21 @@ TEST_F(RepliesInPieces, HaltEndsAPauseAndNothingFollows) {
   EXPECT_EQ(recorder.Notes().size(), notes);
 }
 
+TEST_F(RepliesInPieces, AFailedOpenLeavesTheLinkReadyForTheNext) {
+  link.HaltMonitor();
+  for (const char* port : {"COM42", "NUL"}) {
+    SCOPED_TRACE(port);
+    const OpenResult failed = link.OpenPort(port, kNormalBaud);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.reason.empty());
+  }
+  const OpenResult open = link.OpenPort(std::getenv("VELMO_SIM_PORT"), kQuickBaud);
+  ASSERT_TRUE(open.ok) << open.reason;
+  machine.BeginHandshake();
+  ASSERT_TRUE(link.StartMonitor(2));
+  ASSERT_TRUE(Handshake());
+}
+
 // Simulator: one byte more than asked for in the reply to the first frame after the handshake.
 using OverLongReply = SimulatorLink;
 
