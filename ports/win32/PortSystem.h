@@ -19,6 +19,7 @@ struct DeviceRecord {
   std::optional<std::string> locationInfo;  // where the device sits
   std::string enumerator;                   // the bus that found it: "USB", "ACPI", ...
   std::string portName;                     // the device's PortName value: "COM3"; empty when unreadable
+  std::string instanceId;                   // "USB\VID_1234&PID_5678\SN0042"
 };
 
 // The devices read before the walk ended; `failedCall` names the call that

@@ -65,6 +65,15 @@ std::string PortNameOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
   return StringValue(key.get(), L"PortName").value_or("");
 }
 
+std::string InstanceIdOf(HDEVINFO set, SP_DEVINFO_DATA& device) {
+  DWORD size = 0;
+  SetupDiGetDeviceInstanceIdW(set, &device, nullptr, 0, &size);
+  if (size == 0) return {};
+  std::vector<wchar_t> id(size + 1, L'\0');
+  if (!SetupDiGetDeviceInstanceIdW(set, &device, id.data(), size, nullptr)) return {};
+  return Utf8(id.data());
+}
+
 DeviceWalk ComPortInterfaces() {
   DeviceWalk walk;
   HDEVINFO raw = SetupDiGetClassDevsW(&kComPortInterface, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -104,6 +113,7 @@ DeviceWalk ComPortInterfaces() {
     record.locationInfo = Property(raw, device, SPDRP_LOCATION_INFORMATION);
     record.enumerator = Property(raw, device, SPDRP_ENUMERATOR_NAME).value_or("");
     record.portName = PortNameOf(raw, device);
+    record.instanceId = InstanceIdOf(raw, device);
     walk.devices.push_back(std::move(record));
   }
 }

@@ -44,6 +44,14 @@ bool IsUsbKernelDevice(const std::string& kernelDevice) {
                              [&](std::string_view usb) { return name.find(usb) != std::string::npos; });
 }
 
+// The last part of a USB device's instance id is its serial number, unless
+// Windows made one up for a device without (it then holds an '&').
+std::string SerialNumberOf(const std::string& instanceId) {
+  if (!StartsWith(Upper(instanceId), "USB\\")) return {};
+  const std::string last = instanceId.substr(instanceId.rfind('\\') + 1);
+  return last.find('&') == std::string::npos ? last : std::string{};
+}
+
 std::string FailureText(const DeviceWalk& walk) {
   char code[16];
   std::snprintf(code, sizeof code, "%" PRIx32, walk.error);
@@ -64,6 +72,7 @@ std::vector<PortInfo> DiscoverPortsWith(const PortSystem& system) {
     port.friendlyName = *device.friendlyName;
     port.usbDevice = IsUsbDevice(device);
     port.description = *device.description;
+    port.serialNumber = SerialNumberOf(device.instanceId);
     ports.push_back(std::move(port));
   }
   if (!walk.failedCall.empty()) throw PortError(FailureText(walk));

@@ -23,9 +23,9 @@ TEST(ComPortChoices, NothingFoundOffersTheNineWithoutADefault) {
 }
 
 TEST(ComPortChoices, PortsFoundBeyondTheNineAreAddedAndMayBeTheDefault) {
-  const PortInfo com3{"\\\\.\\COM3", "COM3", "Communications Port (COM3)", false, "Communications Port"};
-  const PortInfo com12{"\\\\.\\COM12", "COM12", "USB Serial Port (COM12)", true, "USB Serial Port"};
-  const PortInfo unnamed{"\\\\?\\root#modem#0000", "", "Modem Port", false, "Modem"};
+  const PortInfo com3{"\\\\.\\COM3", "COM3", "Communications Port (COM3)", false, "Communications Port", ""};
+  const PortInfo com12{"\\\\.\\COM12", "COM12", "USB Serial Port (COM12)", true, "USB Serial Port", ""};
+  const PortInfo unnamed{"\\\\?\\root#modem#0000", "", "Modem Port", false, "Modem", ""};
   const PortChoices choices = ComPortChoices({unnamed, com3, com12}, com12);
 
   std::vector<std::string> expected = kFixed;
@@ -40,7 +40,7 @@ TEST(ComPortChoices, PortsFoundBeyondTheNineAreAddedAndMayBeTheDefault) {
 }
 
 TEST(ComPortChoices, DefaultWithinTheNineIsItsComName) {
-  const PortInfo com5{"\\\\.\\COM5", "COM5", "USB Serial Port (COM5)", true, "USB Serial Port"};
+  const PortInfo com5{"\\\\.\\COM5", "COM5", "USB Serial Port (COM5)", true, "USB Serial Port", ""};
   const PortChoices choices = ComPortChoices({com5}, com5);
   EXPECT_EQ(Paths(choices), kFixed);
   EXPECT_EQ(choices.defaultPath, "COM5");

@@ -39,15 +39,19 @@ TEST(WindowsPorts, DescribesEachKindOfPortInTheOrderOfTheirNames) {
   unnamed.interfacePath = "\\\\?\\root#modem#0000";
   DeviceRecord located = Device("Scan Link (COM4)", "Scan Link", "ACPI", "COM4");
   located.locationInfo = "USB Composite Device";
+  DeviceRecord scanner = Device("Scanner Cable (COM9)", "Scanner Cable", "USB", "COM9");
+  scanner.instanceId = "USB\\VID_1234&PID_5678\\SN0042";
+  DeviceRecord twelve = Device("USB Serial Port (COM12)", "USB Serial Port", "FTDIBUS", "COM12");
+  twelve.instanceId = "USB\\VID_1234&PID_5678\\5&2F1C3A&0&2";  // no serial number: Windows made the id up
   DeviceRecord noFriendly = Device("", "Gone", "USB", "COM6");
   noFriendly.friendlyName.reset();
   DeviceRecord noDescription = Device("Half (COM7)", "", "USB", "COM7");
   noDescription.description.reset();
   system.walk.devices = {
-      Device("USB Serial Port (COM12)", "USB Serial Port", "FTDIBUS", "COM12"),
+      twelve,
       Device("Communications Port (COM1)", "Communications Port", "ACPI", "COM1"),
       Device("KD-232 usb bridge (COM3)", "KD-232 usb bridge", "PCI", "COM3"),
-      Device("Scanner Cable (COM9)", "Scanner Cable", "USB", "COM9"),
+      scanner,
       located,
       unnamed,
       noFriendly,
@@ -59,16 +63,16 @@ TEST(WindowsPorts, DescribesEachKindOfPortInTheOrderOfTheirNames) {
       {"\\Device\\com0com10", "CNCA0"}, {"\\Device\\Empty", ""},
   };
   const std::vector<PortInfo> expected = {
-      {"\\\\?\\root#modem#0000", "", "Modem Port", false, "Modem"},
-      {"\\\\.\\CNCA0", "CNCA0", "CNCA0", false, "CNCA0"},
-      {"\\\\.\\COM1", "COM1", "Communications Port (COM1)", false, "Communications Port"},
-      {"\\\\.\\COM2", "COM2", "COM2", false, "COM2"},
-      {"\\\\.\\COM3", "COM3", "KD-232 usb bridge (COM3)", false,
-       "KD-232 usb bridge"},  // "usb" in lower case does not count
-      {"\\\\.\\COM4", "COM4", "Scan Link (COM4)", true, "Scan Link"},
-      {"\\\\.\\COM9", "COM9", "Scanner Cable (COM9)", true, "Scanner Cable"},
-      {"\\\\.\\COM10", "COM10", "COM10", true, "COM10"},
-      {"\\\\.\\COM12", "COM12", "USB Serial Port (COM12)", true, "USB Serial Port"},
+      {"\\\\?\\root#modem#0000", "", "Modem Port", false, "Modem", ""},
+      {"\\\\.\\CNCA0", "CNCA0", "CNCA0", false, "CNCA0", ""},
+      {"\\\\.\\COM1", "COM1", "Communications Port (COM1)", false, "Communications Port", ""},
+      {"\\\\.\\COM2", "COM2", "COM2", false, "COM2", ""},
+      // "usb" in lower case does not count
+      {"\\\\.\\COM3", "COM3", "KD-232 usb bridge (COM3)", false, "KD-232 usb bridge", ""},
+      {"\\\\.\\COM4", "COM4", "Scan Link (COM4)", true, "Scan Link", ""},
+      {"\\\\.\\COM9", "COM9", "Scanner Cable (COM9)", true, "Scanner Cable", "SN0042"},
+      {"\\\\.\\COM10", "COM10", "COM10", true, "COM10", ""},
+      {"\\\\.\\COM12", "COM12", "USB Serial Port (COM12)", true, "USB Serial Port", ""},
   };
   EXPECT_EQ(system.List(), expected);
 }
