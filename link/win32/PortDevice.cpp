@@ -17,6 +17,7 @@
 #include "OpenFailure.h"
 #include "PendingIo.h"
 #include "PortQuirks.h"
+#include "SystemText.h"
 
 namespace velmo {
 namespace {
@@ -37,14 +38,11 @@ IoResult Failure(DWORD error) {
 
 // Raw 8N1 without flow control at `baud`; an empty text on success, else why not.
 std::string Configure(HANDLE port, int baud, const std::string& portName) {
-  if (!SetCommMask(port, EV_RXCHAR)) return ConfigurationText("SetCommMask()", GetLastError());
+  // Asked first: a device that keeps no line state is no serial port.
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!GetCommState(port, &dcb)) {
-    const DWORD error = GetLastError();
-    return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ? NotSerialText(portName)
-                                                                           : ConfigurationText("GetCommState()", error);
-  }
+  if (!GetCommState(port, &dcb)) return NotSerialText(portName) + " (" + win32::SystemText(GetLastError()) + ")";
+  if (!SetCommMask(port, EV_RXCHAR)) return ConfigurationText("SetCommMask()", GetLastError());
   const std::wstring settings = L"baud=" + std::to_wstring(baud) + L" parity=N data=8 stop=1";
   if (!BuildCommDCBW(settings.c_str(), &dcb)) return ConfigurationText("BuildCommDCB()", GetLastError());
   // Whatever the previous program left: no flow control, no character translation.

@@ -103,15 +103,26 @@ TEST_F(RepliesInPieces, HaltEndsAPauseAndNothingFollows) {
   EXPECT_EQ(recorder.Notes().size(), notes);
 }
 
-TEST_F(RepliesInPieces, AFailedOpenLeavesTheLinkReadyForTheNext) {
+TEST_F(RepliesInPieces, AFailedOpenSaysWhyAndLeavesTheLinkReadyForTheNext) {
   link.HaltMonitor();
-  for (const char* port : {"COM42", "NUL"}) {
-    SCOPED_TRACE(port);
-    const OpenResult failed = link.OpenPort(port, kNormalBaud);
+  const std::string simulator = std::getenv("VELMO_SIM_PORT");
+  struct Case {
+    std::string port;
+    int baud;
+    std::string reason;  // how it begins
+  };
+  const Case cases[] = {
+      {"COM42", kNormalBaud, "No such port: COM42 ("},
+      {"NUL", kNormalBaud, "Not a serial port: NUL ("},
+      {simulator, 12345, "The bit rate 12345 is not supported by this port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    const OpenResult failed = link.OpenPort(c.port, c.baud);
     EXPECT_FALSE(failed.ok);
-    EXPECT_FALSE(failed.reason.empty());
+    EXPECT_EQ(failed.reason.rfind(c.reason, 0), 0u) << failed.reason;
   }
-  const OpenResult open = link.OpenPort(std::getenv("VELMO_SIM_PORT"), kQuickBaud);
+  const OpenResult open = link.OpenPort(simulator, kQuickBaud);
   ASSERT_TRUE(open.ok) << open.reason;
   machine.BeginHandshake();
   ASSERT_TRUE(link.StartMonitor(2));
