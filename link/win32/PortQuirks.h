@@ -8,6 +8,7 @@ namespace velmo::win32 {
 inline bool IsHangUpError(DWORD error) {
   switch (error) {
     case ERROR_NOT_READY:             // Wine, once the line's peer has closed it
+    case ERROR_ACCESS_DENIED:         // a USB adapter pulled while open (the class driver)
     case ERROR_BAD_COMMAND:           // a USB adapter pulled while open
     case ERROR_GEN_FAILURE:           // a USB adapter pulled while open (other drivers)
     case ERROR_DEVICE_NOT_CONNECTED:  // the driver has let go of the removed device
