@@ -27,6 +27,7 @@
 #include "TraceLine.h"
 #include "UnitRecordCollector.h"
 #include "UpgradeDocument.h"
+#include "Utf8Path.h"
 
 namespace velmo::cli {
 namespace {
@@ -64,7 +65,7 @@ TerminalOutput OutputFor(const CliStreams& streams, bool trace) {
 }
 
 void ComplainNotKept(std::FILE* err, const std::filesystem::path& file, const std::error_code& error) {
-  std::fprintf(err, "velmo-cli: %s: %s; %s\n", file.string().c_str(), error.message().c_str(),
+  std::fprintf(err, "velmo-cli: %s: %s; %s\n", Utf8FromPath(file).c_str(), error.message().c_str(),
                std::string(kSelectionNotKept).c_str());
 }
 

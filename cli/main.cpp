@@ -1,3 +1,4 @@
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -5,7 +6,8 @@
 #include "Terminal.h"
 
 int main(int argc, char** argv) {
-  velmo::cli::KeepRunningWhenOutputCloses();
-  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  velmo::cli::PrepareOutput();
+  const std::vector<std::string> arguments = velmo::cli::CommandArguments(argc, argv);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
   return velmo::cli::RunCli(args);
 }

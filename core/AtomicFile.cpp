@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "NewFile.h"
+
 namespace velmo {
 namespace {
 
@@ -28,11 +30,8 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   error.clear();
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::filesystem::path temporary = TemporaryBeside(path);
-    // "x": never reuse a name another writer holds.
-    errno = 0;
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+    std::FILE* file = CreateNewFile(temporary, error);
     if (!file) {
-      error = SystemError();
       std::error_code ignored;
       if (std::filesystem::exists(temporary, ignored)) continue;
       return false;
@@ -45,8 +44,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     const bool closed = std::fclose(file) == 0;
     if (written && !closed) error = SystemError();
     if (written && closed) {
-      std::filesystem::rename(temporary, path, error);
-      if (!error) return true;
+      if (ReplaceWithNewFile(temporary, path, error)) return true;
     }
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);

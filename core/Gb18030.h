@@ -11,4 +11,8 @@ namespace velmo {
 // replaced otherwise. The result is always valid UTF-8.
 std::string DecodeGb18030(std::string_view raw, bool dropIncompleteTail);
 
+// False where the system's converter knows only the two-byte subset (code
+// page 936): a four-byte character then shows as one replacement.
+bool DecodesFourByteGb18030();
+
 }  // namespace velmo

@@ -14,6 +14,7 @@
 #include "RegularFile.h"
 #include "SeriesCode.h"
 #include "Texts.h"
+#include "Utf8Path.h"
 
 namespace velmo {
 namespace {
@@ -130,7 +131,7 @@ UpgradeDocument::~UpgradeDocument() {
 
 LoadResult UpgradeDocument::Open(const std::string& path, std::unique_ptr<UpgradeDocument>& document) {
   document.reset();
-  const OpenedFile opened = OpenRegularFile(path);
+  const OpenedFile opened = OpenRegularFile(PathFromUtf8(path));
   if (opened.file == nullptr) return CannotOpen(path, opened.reason);
   return Open(opened.file, path, document);
 }

@@ -14,6 +14,12 @@ int TerminalColumns(std::FILE* stream) {
   return 80;
 }
 
-void KeepRunningWhenOutputCloses() { ::signal(SIGPIPE, SIG_IGN); }
+void PrepareOutput() { ::signal(SIGPIPE, SIG_IGN); }
+
+// The terminal's bytes are passed on as they are: names on Linux are bytes.
+std::vector<std::string> CommandArguments(int argc, char** argv) {
+  if (argc <= 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
 
 }  // namespace velmo::cli

@@ -25,6 +25,8 @@ std::string AsciiOnly(std::string_view raw) {
 
 }  // namespace
 
+bool DecodesFourByteGb18030() { return true; }
+
 std::string DecodeGb18030(std::string_view raw, bool dropIncompleteTail) {
   iconv_t converter = iconv_open("UTF-8", "GB18030");
   if (converter == reinterpret_cast<iconv_t>(-1)) return AsciiOnly(raw);

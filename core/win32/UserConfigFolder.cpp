@@ -5,8 +5,9 @@
 namespace velmo {
 
 std::filesystem::path UserConfigFolder() {
-  const char* appData = std::getenv("APPDATA");
-  if (appData == nullptr || *appData == '\0') return {};
+  // The wide environment: a user name outside the system code page stays intact.
+  const wchar_t* appData = ::_wgetenv(L"APPDATA");
+  if (appData == nullptr || *appData == L'\0') return {};
   return std::filesystem::path(appData) / "velmo";
 }
 

@@ -13,6 +13,7 @@
 #include "DisplayText.h"
 #include "DocumentBuilder.h"
 #include "PatternBytes.h"
+#include "SystemTraits.h"
 #include "TempDir.h"
 #include "TextWidth.h"
 
@@ -82,16 +83,19 @@ TEST_F(CliOutputTest, OutputThatCannotBeWrittenIsAFailure) {
   if (!full) GTEST_SKIP() << "no /dev/full here";
   const std::filesystem::path noPorts = temp.Path() / "sys";
   std::filesystem::create_directories(noPorts / "class" / "tty");
+  const std::string noPortsText = noPorts.string();
   const std::vector<std::vector<std::string_view>> commands = {
       {"info", document},
       {"--help"},
-      {"ports", "--sysfs-root", noPorts.native(), "--dev-root", noPorts.native()},
+      {"ports", "--sysfs-root", noPortsText, "--dev-root", noPortsText},
   };
   for (const auto& args : commands) {
     CapturedStream err;
     EXPECT_EQ(RunWith(args, full, err.File()), 1) << args[0];
-    EXPECT_NE(err.Text().find("velmo-cli: the output could not be written: No space left on device"), std::string::npos)
-        << args[0] << ": " << err.Text();
+    const std::string expected = test::kFullDeviceGivesTheReason
+                                     ? "velmo-cli: the output could not be written: No space left on device"
+                                     : "velmo-cli: the output could not be written";
+    EXPECT_NE(err.Text().find(expected), std::string::npos) << args[0] << ": " << err.Text();
     std::clearerr(full);
   }
   std::fclose(full);

@@ -1,5 +1,4 @@
 // What each notification of the exchange does to the window and the session.
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>

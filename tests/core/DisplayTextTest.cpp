@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DisplayText.h"
+#include "Gb18030.h"
 
 namespace velmo {
 namespace {
@@ -61,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DecodeCase{"Empty", "", Complete, ""}, DecodeCase{"Ascii", "V3.12", Complete, "V3.12"},
                     DecodeCase{"Utf8KeptAsItIs", "发动机 ö", Complete, "发动机 ö"},
                     DecodeCase{"Gb18030TwoByte", "\xD6\xD0\xCE\xC4", Complete, "中文"},
-                    DecodeCase{"Gb18030FourByte", "\x81\x30\x81\x30", Complete, "\xC2\x80"},
                     DecodeCase{"Gb18030MixedWithAscii", "V1.0 \xB7\xA2\xB6\xAF\xBB\xFA", Complete, "V1.0 发动机"},
                     // Bytes that happen to look like broken UTF-8 are a GB18030 text.
                     DecodeCase{"OverlongIsGb18030", "\xC0\xAF", Complete, "蜡"},
@@ -80,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                                "a\xD6",
                                MayBeCut, kReplacement + "a"}),
     [](const auto& info) { return info.param.name; });
+
+// A four-byte character is decoded where the system's converter knows it, and
+// is otherwise one replacement, never four bytes of noise.
+TEST(DisplayText, FourByteGb18030IsOneCharacter) {
+  const std::string shown = DisplayText(
+      "a\x81\x30\x81\x30"
+      "b",
+      TextEnd::Complete);
+  EXPECT_EQ(shown, DecodesFourByteGb18030() ? "a\xC2\x80"
+                                              "b"
+                                            : "a" + kReplacement + "b");
+}
 
 // Whatever a document's name field holds, the window gets valid UTF-8.
 TEST(DisplayText, EveryTwoByteTextGivesValidUtf8) {

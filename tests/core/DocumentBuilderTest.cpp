@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/wait.h>
-
 #include "DocumentBuilder.h"
 #include "DocumentFormat.h"
 #include "PatternBytes.h"
+#include "RunProgram.h"
 #include "SampleDocuments.h"
 #include "ScannerInfoBlock.h"
 #include "TempDir.h"
@@ -173,10 +172,14 @@ TEST_F(DocumentBuilderTest, ToolWritesADocumentThatLoads) {
   std::ofstream(sector, std::ios::binary)
       .write(reinterpret_cast<const char*>(samples::HostSector().data()), kBlockSize);
   const std::filesystem::path out = dir.Path() / "NEW.BIN";
-  const std::string command = std::string("\"") + VELMO_DOCBUILD + "\" --kind host --date 2024.06.01 --version H9" +
-                              " --module '1:HOST PROGRAM:gen:1K' --module '2:APP SECTOR:gen=7:256'" +
-                              " --module '3:HOST SECTOR:sector=" + sector.string() + ":' -o '" + out.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::vector<std::string> args = {"--kind",    "host",
+                                         "--date",    "2024.06.01",
+                                         "--version", "H9",
+                                         "--module",  "1:HOST PROGRAM:gen:1K",
+                                         "--module",  "2:APP SECTOR:gen=7:256",
+                                         "--module",  "3:HOST SECTOR:sector=" + sector.string() + ":",
+                                         "-o",        out.string()};
+  ASSERT_EQ(test::RunProgram(VELMO_DOCBUILD, args, dir.Path() / "err.txt"), 0);
   auto doc = Load(out.string());
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->Date(), "2024.06.01");
@@ -190,11 +193,12 @@ TEST_F(DocumentBuilderTest, ToolWritesADocumentThatLoads) {
 }
 
 TEST_F(DocumentBuilderTest, ToolRefusesAModuleWithoutData) {
-  const std::string command = std::string("\"") + VELMO_DOCBUILD + "\" --kind app --module '255:M:gen:0' -o '" +
-                              (dir.Path() / "NEW.BIN").string() + "' 2>/dev/null";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::filesystem::path errors = dir.Path() / "err.txt";
+  EXPECT_EQ(
+      test::RunProgram(VELMO_DOCBUILD,
+                       {"--kind", "app", "--module", "255:M:gen:0", "-o", (dir.Path() / "NEW.BIN").string()}, errors),
+      2);
+  std::filesystem::remove(errors);
   EXPECT_TRUE(dir.Names().empty());
 }
 
