@@ -23,6 +23,42 @@ bool EndsTorn(HANDLE file) {
   return ReadFile(file, &byte, 1, &got, &at) && got == 1 && byte != '\n';
 }
 
+// Writers hold the whole file while they look at its end and append: Wine
+// does not make FILE_APPEND_DATA writes atomic, and the torn-line check must
+// see the end that the write goes to.
+class WholeFileLock {
+ public:
+  explicit WholeFileLock(HANDLE file) : file_(file) {
+    locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole_) != 0;
+  }
+  ~WholeFileLock() {
+    if (locked_) UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &whole_);
+  }
+  WholeFileLock(const WholeFileLock&) = delete;
+  WholeFileLock& operator=(const WholeFileLock&) = delete;
+  bool Locked() const { return locked_; }
+
+ private:
+  HANDLE file_;
+  OVERLAPPED whole_{};
+  bool locked_ = false;
+};
+
+AppendResult WriteAtEnd(HANDLE file, std::string_view line) {
+  std::string bytes = EndsTorn(file) ? "\n" : "";
+  bytes += line;
+  DWORD written = 0;
+  AppendResult result{true, {}};
+  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+    result = {false, SystemText(GetLastError())};
+  } else if (written != bytes.size()) {
+    result = {false, "only part of the line was written (the disk may be full)"};
+  } else if (!FlushFileBuffers(file)) {
+    result = {false, SystemText(GetLastError())};
+  }
+  return result;
+}
+
 }  // namespace
 
 AppendResult AppendLine(const std::filesystem::path& path, std::string_view line) {
@@ -35,16 +71,14 @@ AppendResult AppendLine(const std::filesystem::path& path, std::string_view line
     CloseHandle(file);
     return {false, "It is not a regular file"};
   }
-  std::string bytes = EndsTorn(file) ? "\n" : "";
-  bytes += line;
-  DWORD written = 0;
   AppendResult result{true, {}};
-  if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-    result = {false, SystemText(GetLastError())};
-  } else if (written != bytes.size()) {
-    result = {false, "only part of the line was written (the disk may be full)"};
-  } else if (!FlushFileBuffers(file)) {
-    result = {false, SystemText(GetLastError())};
+  {
+    const WholeFileLock lock(file);
+    if (!lock.Locked()) {
+      result = {false, SystemText(GetLastError())};
+    } else {
+      result = WriteAtEnd(file, line);
+    }
   }
   CloseHandle(file);
   return result;
