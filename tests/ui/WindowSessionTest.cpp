@@ -240,14 +240,14 @@ TEST_F(WindowSessionTest, ClosingAWritingRunAsksFirstAndNoKeepsItRunning) {
     presenter.confirmAnswer = false;
     Click(ids::kStart);
     PostNow(Note::Phase, 1);  // the scanner answered and the transfer is under way
-    for (const bool escape : {false, true}) {
-      if (escape) {
-        QTest::keyClick(window.get(), Qt::Key_Escape);
-      } else {
-        Click(ids::kCancel);
-      }
+    // Close, Escape and the close box (a close event from the window manager).
+    const std::function<void()> closings[] = {[this] { Click(ids::kCancel); },
+                                              [this] { QTest::keyClick(window.get(), Qt::Key_Escape); },
+                                              [this] { window->close(); }};
+    for (std::size_t i = 0; i < std::size(closings); ++i) {
+      closings[i]();
       if (!c.asks) break;
-      ASSERT_EQ(presenter.questions.size(), escape ? 2u : 1u);
+      ASSERT_EQ(presenter.questions.size(), i + 1);
       EXPECT_TRUE(presenter.questions.back().text.contains(Q("the scanner may need this upgrade run again")));
       EXPECT_TRUE(window->isVisible());
       EXPECT_TRUE(window->Control().Running());
@@ -255,7 +255,7 @@ TEST_F(WindowSessionTest, ClosingAWritingRunAsksFirstAndNoKeepsItRunning) {
     if (c.asks) {
       presenter.confirmAnswer = true;
       Click(ids::kCancel);
-      EXPECT_EQ(presenter.questions.size(), 3u);
+      EXPECT_EQ(presenter.questions.size(), 4u);
     } else {
       EXPECT_TRUE(presenter.questions.empty());
     }
