@@ -79,7 +79,9 @@ std::string ResultColumn(const json& record) {
                       : 0ULL);
     result += where;
   }
-  const std::string message = Text(Field(record, {"message"}));
+  // One row per record: the lines under a message (where it failed, a changed document) stay in the JSON.
+  std::string message = Text(Field(record, {"message"}));
+  message.resize(std::min(message.size(), message.find('\n')));
   return message.empty() ? result : result + ": " + message;
 }
 

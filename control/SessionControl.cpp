@@ -274,23 +274,40 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
 
 void SessionControl::FailSession(const std::string& message, Ending ending) {
   HaltExchange();
+  ReportFailure(message, ending);
+}
+
+void SessionControl::ReportFailure(const std::string& message, Ending ending) {
   if (!message.empty()) view_.ShowMessage(message);
   ResetControls();
   EndSession(ending);
 }
 
 void SessionControl::OnFailed(std::uint32_t kind) {
+  // Halted first: the place of the failure and the document are read once the monitor is gone.
+  HaltExchange();
   const auto failed = std::ranges::find_if(
       kFailedEndings, [kind](const FailedEnding& f) { return static_cast<std::uint32_t>(f.kind) == kind; });
   // A kind the tool does not know ends the session without a box.
-  if (failed == kFailedEndings.end()) return FailSession({}, Ending::WriteError);
+  if (failed == kFailedEndings.end()) return ReportFailure({}, Ending::WriteError);
   std::string message(failed->text);
+  if (const std::string place = FailurePlaceText(); !place.empty()) message += "\n" + place;
   // A document rewritten in place while it was sent looks like a faulty scanner.
   const UpgradeDocument* document = loader_.Document();
   if (failed->kind != FailKind::ReadRefused && document != nullptr && document->ChangedSinceLoaded()) {
     message += "\n" + texts::DocumentChanged(DisplayText(document->Path()));
   }
-  FailSession(message, failed->ending);
+  ReportFailure(message, failed->ending);
+}
+
+std::string SessionControl::FailurePlaceText() const {
+  const std::optional<FailurePlace>& place = machine_.LastFailure();
+  if (!place) return {};
+  if (place->closingFrame) return std::string(texts::kFailedAtClosing);
+  const std::vector<ModuleEntry>* modules = machine_.Setup().modules;
+  if (modules == nullptr || place->moduleIndex >= modules->size()) return {};
+  return texts::FailedAt(DisplayText((*modules)[place->moduleIndex].name), place->block, place->blocks, place->address,
+                         place->differingAddress);
 }
 
 void SessionControl::OnLinkError(Note note) {

@@ -65,6 +65,8 @@ class SessionControl {
   void OnSelect();
   // Halts, shows `message` (none when empty), resets the controls and reports the ending.
   void FailSession(const std::string& message, Ending ending);
+  void ReportFailure(const std::string& message, Ending ending);  // FailSession once halted
+  std::string FailurePlaceText() const;  // the line under a failure message; empty when unknown
   void OnFailed(std::uint32_t kind);
   void OnLinkError(Note note);
   std::string DocumentPath() const;

@@ -1,5 +1,6 @@
 #include "SessionTexts.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "Texts.h"
@@ -21,6 +22,22 @@ std::string DocumentUnreadable(std::string_view path) {
 std::string DocumentChanged(std::string_view path) {
   return "The upgrade document " + std::string(path) +
          " changed during the transfer (its size or modification time is not what it was when it was loaded).";
+}
+
+namespace {
+std::string Address(std::uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(address));
+  return text;
+}
+}  // namespace
+
+std::string FailedAt(std::string_view module, std::uint32_t block, std::uint32_t blocks, std::uint32_t address,
+                     std::optional<std::uint32_t> differingAddress) {
+  std::string text = "Module " + std::string(module) + ", block " + std::to_string(std::uint64_t{block} + 1) + " of " +
+                     std::to_string(blocks) + ", scanner address " + Address(address);
+  if (differingAddress) text += "; the first differing byte is at " + Address(*differingAddress);
+  return text + ".";
 }
 
 }  // namespace velmo::texts

@@ -2,6 +2,7 @@
 // Texts of the endings that only this tool reports: a port that went away and
 // a document that stopped delivering its data or changed while it was sent.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ std::string LinkLost(std::uint32_t systemError);
 std::string DocumentUnreadable(std::string_view path);
 // Added under a write or data error when the document was rewritten while it was sent.
 std::string DocumentChanged(std::string_view path);
+
+// The line under "Scanner write error!", "Scanner read error!" or "Scanner
+// data (program) incorrect!": the module, its block (`block` counted from 0)
+// and the scanner address of that block, and where read-back data differed.
+std::string FailedAt(std::string_view module, std::uint32_t block, std::uint32_t blocks, std::uint32_t address,
+                     std::optional<std::uint32_t> differingAddress);
+// The same line when the scanner refused the closing frame after the last module.
+constexpr std::string_view kFailedAtClosing = "The scanner refused the closing frame, after the last module.";
 
 // The question before closing the front end during a writing run.
 constexpr std::string_view kCloseWhileWriting =

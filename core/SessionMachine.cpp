@@ -62,6 +62,7 @@ void SessionMachine::HandOver(SessionSetup setup) {
   selectionPos_ = 0;
   subStep_ = 0;
   moduleBytesDone_ = 0;
+  failure_.reset();
   selectionReply = kSelectionAsked;
   sendBuffer_ = Frame{};
   infoBlock_.Reset();
@@ -209,10 +210,7 @@ Step SessionMachine::AddressSet(bool accepted) {
 
 Step SessionMachine::BlockWritten(bool accepted) {
   Step step;
-  if (!accepted) {
-    step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::WriteRefused));
-    return step;
-  }
+  if (!accepted) return Fail(step, FailKind::WriteRefused, BlockPlace(blockStart_));
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable(step);
   step.before.Add(Note::Progress, CurrentIndex(), moduleBytesDone_);
@@ -246,10 +244,7 @@ Step SessionMachine::ClosingWriteBack(bool accepted) {
 
 Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool accepted) {
   Step step;
-  if (!DataAccepted(reply, accepted)) {
-    step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::ReadRefused));
-    return step;
-  }
+  if (!DataAccepted(reply, accepted)) return Fail(step, FailKind::ReadRefused, BlockPlace(moduleBytesDone_));
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable(step);
   step.before.Add(Note::Progress, CurrentIndex(), moduleBytesDone_);
@@ -258,14 +253,15 @@ Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool acc
   expected.fill(kFiller);
   const std::uint32_t n = BlockBytes(*module);
   if (!ReadDocument(std::span(expected).first(n))) return EndUnreadable(step);
+  FailurePlace place = BlockPlace(moduleBytesDone_);
   moduleBytesDone_ += n;
 
   const auto sector = ScannerInfoBlock::SectorOfModule(CurrentIndex(), module->target);
   const auto data = ReplyData(reply);
   for (std::size_t p = 0; p < kBlockSize; ++p) {
     if (expected[p] != data[p] && !(sector && ScannerInfoBlock::IsExempt(*sector, p))) {
-      step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::DataDiffers));
-      return step;
+      place.differingAddress = place.address + static_cast<std::uint32_t>(p);
+      return Fail(step, FailKind::DataDiffers, place);
     }
   }
   if (moduleBytesDone_ < module->length) return NextBlockToReadBack(step);
@@ -277,10 +273,11 @@ Step SessionMachine::Closing(bool accepted) {
   Step step;
   if (accepted) {
     step.before.Add(Note::Done, static_cast<std::uint32_t>(setup_.operation));
-  } else {
-    step.before.Add(Note::Failed, static_cast<std::uint32_t>(FailKind::WriteRefused));
+    return step;
   }
-  return step;
+  FailurePlace place;
+  place.closingFrame = true;
+  return Fail(step, FailKind::WriteRefused, place);
 }
 
 // ---- shared sequences ----
@@ -316,6 +313,7 @@ Step SessionMachine::NextBlockToWrite(Step step) {
   const auto data = std::span<std::uint8_t, kBlockSize>(frame.bytes.data() + kDataOffset, kBlockSize);
   const std::uint32_t n = BlockBytes(module);
   if (!ReadDocument(data.first(n))) return EndUnreadable(step);
+  blockStart_ = moduleBytesDone_;
   moduleBytesDone_ += n;
   if (const auto sector = ScannerInfoBlock::SectorOfModule(CurrentIndex(), module.target)) {
     infoBlock_.MergeIntoFrame(*sector, data);
@@ -327,6 +325,24 @@ Step SessionMachine::NextBlockToWrite(Step step) {
 Step SessionMachine::NextBlockToReadBack(Step step) {
   step.before.Add(Note::Phase, kPhaseReadBack);
   return Send(step, Pause::Frame, frames::ReadBlock(), kBlockReadBack);
+}
+
+Step SessionMachine::Fail(Step step, FailKind kind, FailurePlace place) {
+  failure_ = place;
+  step.before.Add(Note::Failed, static_cast<std::uint32_t>(kind));
+  return step;
+}
+
+FailurePlace SessionMachine::BlockPlace(std::uint32_t blockStart) const {
+  FailurePlace place;
+  place.moduleIndex = CurrentIndex();
+  constexpr auto kBlock = static_cast<std::uint32_t>(kBlockSize);
+  place.block = blockStart / kBlock;
+  if (const ModuleEntry* module = CurrentModule()) {
+    place.blocks = std::max<std::uint32_t>(1, module->length / kBlock + (module->length % kBlock != 0 ? 1 : 0));
+    place.address = module->address + place.block * kBlock;
+  }
+  return place;
 }
 
 // The module data ran out (the document changed under the tool): nothing

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,6 +27,17 @@ struct SessionSetup {
   std::array<char, 20> date{};          // raw date field of the document
   std::array<char, 20> version{};       // raw version field
   std::vector<std::uint8_t> selection;  // module indices, ascending, at most 255
+};
+
+// Where the scanner refused a block or its read-back differed, for the line
+// under the failure message.
+struct FailurePlace {
+  std::uint32_t moduleIndex = 0;
+  std::uint32_t block = 0;                        // counted from 0 within the module
+  std::uint32_t blocks = 1;                       // of the module; a module without data has one
+  std::uint32_t address = 0;                      // scanner address of the block
+  std::optional<std::uint32_t> differingAddress;  // the first byte that differed
+  bool closingFrame = false;                      // the closing frame after the last module, not a block
 };
 
 enum class Pause : std::uint8_t {
@@ -70,6 +82,8 @@ class SessionMachine {
   const SessionSetup& Setup() const { return setup_; }
   const ScannerInfoBlock& InfoBlock() const { return infoBlock_; }
   ScannerInfoBlock& InfoBlock() { return infoBlock_; }
+  // Of the last Failed notification of this Start; read once the monitor is halted.
+  const std::optional<FailurePlace>& LastFailure() const { return failure_; }
 
   std::atomic<int> selectionReply{kSelectionAsked};
 
@@ -94,6 +108,9 @@ class SessionMachine {
   Step NextBlockToWrite(Step step);
   Step NextBlockToReadBack(Step step);
   Step EndUnreadable(Step step) const;
+  Step Fail(Step step, FailKind kind, FailurePlace place);
+  // The current module's block that starts at byte `blockStart`.
+  FailurePlace BlockPlace(std::uint32_t blockStart) const;
   // Zeroes the byte count and positions the document at the current module.
   bool PositionAtModule();
   bool ReadDocument(std::span<std::uint8_t> out);
@@ -111,6 +128,8 @@ class SessionMachine {
   bool switchPending_ = true;
   std::size_t selectionPos_ = 0;
   std::uint32_t moduleBytesDone_ = 0;
+  std::uint32_t blockStart_ = 0;  // of the block last sent for writing
+  std::optional<FailurePlace> failure_;
   Frame sendBuffer_;
   ScannerInfoBlock infoBlock_;
 };

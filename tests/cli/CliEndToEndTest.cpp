@@ -114,17 +114,19 @@ TEST_F(CliEndToEndTest, EveryFailureHasItsExitStatus) {
        [](ScannerOptions& o) {
          o.faults.refuse.push_back({Command::WriteBlock, 3});
        },
-       "upgrade", 6, "Scanner write error!"},
+       "upgrade", 6, "Scanner write error!\nModule MAIN PROGRAM, block 3 of 64, scanner address 0x00072500.\n"},
       {"read refused",
        [](ScannerOptions& o) {
          o.faults.refuse.push_back({Command::ReadBlock, 4});
        },
-       "upgrade-verify", 7, "Scanner read error!"},
+       "upgrade-verify", 7, "Scanner read error!\nModule MAIN PROGRAM, block 2 of 64, scanner address 0x00072400.\n"},
       {"data incorrect",
        [](ScannerOptions& o) {
          o.faults.corruptRead.push_back({6, 5, 0x10});
        },
-       "upgrade-verify", 8, "Scanner data (program) incorrect!"},
+       "upgrade-verify", 8,
+       "Scanner data (program) incorrect!\nModule MAIN PROGRAM, block 4 of 64, scanner address 0x00072600; the first "
+       "differing byte is at 0x00072605.\n"},
       {"scanner silent", [](ScannerOptions& o) { o.faults.silentAfterFrames = 12; }, "upgrade", 9, "COM interrupted!"},
       {"line hung up", [](ScannerOptions& o) { o.faults.hangUpAfterFrames = 12; }, "upgrade", 9, "COM interrupted!"},
   };

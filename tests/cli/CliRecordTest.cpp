@@ -130,7 +130,8 @@ TEST_F(CliRecordTest, FailuresRefusalsAndTheChosenFile) {
   const std::vector<json> records = RecordsIn(dir / "station-a.jsonl");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]["ending"], "write-error");
-  EXPECT_EQ(records[0]["message"], "Scanner write error!");
+  EXPECT_EQ(records[0]["message"],
+            "Scanner write error!\nModule MAIN PROGRAM, block 3 of 64, scanner address 0x00072500.");
   // The first module's third block: two accepted before it.
   EXPECT_EQ(records[0]["failure"], (json{{"module", 0}, {"block", 2}, {"scanner_address", 0x72300 + 2 * 256}}));
   EXPECT_EQ(records[0]["modules"][0]["outcome"], "failed");

@@ -42,7 +42,8 @@ UnitRecord Unit(std::string port, std::uint8_t last, std::uint16_t host, std::st
   record.identity = identity;
   record.ending = std::move(ending);
   if (!record.Completed()) {
-    record.message = "Scanner write error!";
+    // The table keeps to the message's first line: the second one says where, as the row does.
+    record.message = "Scanner write error!\nModule MAIN, block 3 of 4, scanner address 0x00010200.";
     record.failure = FailureLocation{3, 2, 0x10200};
   }
   return record;

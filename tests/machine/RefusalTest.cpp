@@ -69,6 +69,76 @@ TEST(Refusal, EndsTheExchangeOrRepeatsTheFrame) {
   }
 }
 
+TEST(Refusal, FailuresKnowTheirModuleBlockAndAddress) {
+  // Module A: 300 bytes at 0x00010000, two blocks.
+  struct Case {
+    const char* name;
+    Operation operation;
+    int state;
+    std::string frame;
+    int time;  // reaching that frame for the time-th time
+    Bytes reply;
+    FailurePlace place;
+  };
+  Block zeros{};
+  const Case cases[] = {
+      {"first block refused",
+       Operation::Upgrade,
+       3,
+       "01 03 03",
+       1,
+       Refused(),
+       {MachineRig::kA, 0, 2, 0x00010000, std::nullopt, false}},
+      {"second block refused",
+       Operation::Upgrade,
+       3,
+       "01 03 03",
+       2,
+       Refused(),
+       {MachineRig::kA, 1, 2, 0x00010100, std::nullopt, false}},
+      {"second read-back refused",
+       Operation::Verify,
+       5,
+       "00 03 05",
+       2,
+       DataReply(zeros, 1),
+       {MachineRig::kA, 1, 2, 0x00010100, std::nullopt, false}},
+      {"EndWrite refused", Operation::Upgrade, 4, "00 03 04", 1, Refused(), {0, 0, 1, 0, std::nullopt, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineRig rig;
+    rig.Install(MachineRig::kA);
+    rig.Start(c.operation, DocumentKind::Host, {MachineRig::kA});
+    int seen = 0;
+    rig.Drive([&](const MachineRig& r) { return At(c.state, c.frame)(r) && ++seen == c.time; });
+    ASSERT_EQ(seen, c.time) << "never reached";
+    rig.Feed(c.reply);
+    const std::optional<FailurePlace>& place = rig.machine.LastFailure();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->moduleIndex, c.place.moduleIndex);
+    EXPECT_EQ(place->block, c.place.block);
+    EXPECT_EQ(place->blocks, c.place.blocks);
+    EXPECT_EQ(place->address, c.place.address);
+    EXPECT_EQ(place->differingAddress, c.place.differingAddress);
+    EXPECT_EQ(place->closingFrame, c.place.closingFrame);
+  }
+
+  // Read-back data that differ at the 18th byte of the second block.
+  MachineRig rig;
+  rig.Install(MachineRig::kA);
+  Block changed = rig.unit.Get(1, 0x00010100);
+  changed[17] ^= 0xFF;
+  rig.unit.Put(1, 0x00010100, changed);
+  rig.Start(Operation::Verify, DocumentKind::Host, {MachineRig::kA});
+  rig.Drive();
+  const std::optional<FailurePlace>& place = rig.machine.LastFailure();
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->block, 1u);
+  EXPECT_EQ(place->address, 0x00010100u);
+  EXPECT_EQ(place->differingAddress, 0x00010111u);
+}
+
 TEST(Refusal, IdentificationRejectsForeignOrBlankUnits) {
   struct Case {
     const char* name;

@@ -184,5 +184,21 @@ TEST_F(WindowUpgradeTest, WatchdogEndsTheSessionWhenTheScannerFallsSilent) {
   EXPECT_EQ(records.records[0].object["message"], "COM interrupted!");
 }
 
+TEST_F(WindowUpgradeTest, RefusedBlockIsNamedUnderTheMessage) {
+  ScannerOptions options = QuickScanner();
+  options.faults.refuse.push_back({Command::WriteBlock, 2});
+  StartScanner(options);
+  OpenOnScanner(Operation::Upgrade);
+  TypeDocument(WriteDocument("HOST.BIN", DocumentKind::Host, {{1, 1024}}));
+  AnswerModuleList(ClickOk);
+  Click(ids::kStart);
+  WAIT_UNTIL(!presenter.messages.empty());
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_TRUE(
+      presenter.messages[0].text.startsWith("Scanner write error!\nModule MODULE 1, block 2 of 4, scanner address "))
+      << presenter.messages[0].text.toStdString();
+  EXPECT_EQ(Controls(), kIdle);
+}
+
 }  // namespace
 }  // namespace velmo::test
