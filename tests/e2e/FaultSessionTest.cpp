@@ -24,23 +24,29 @@ TEST_F(EndToEnd, FaultsEndWithTheirMessage) {
        [](ScannerFaults& f) {
          f.refuse = {{Command::WriteBlock, 2}};
        },
-       Operation::Upgrade, Ending::WriteError, std::string(texts::kScannerWriteError)},
+       Operation::Upgrade, Ending::WriteError,
+       std::string(texts::kScannerWriteError) + "\nModule HOST PROGRAM, block 2 of 2, scanner address 0x00000100."},
       {"refused EndWrite",
        [](ScannerFaults& f) {
          f.refuse = {{Command::EndWrite, 1}};
        },
-       Operation::Upgrade, Ending::WriteError, std::string(texts::kScannerWriteError)},
+       Operation::Upgrade, Ending::WriteError,
+       std::string(texts::kScannerWriteError) + "\n" + std::string(texts::kFailedAtClosing)},
       {"refused read-back",
        [](ScannerFaults& f) {
          f.refuse = {{Command::ReadBlock, 1}};
        },
-       Operation::Verify, Ending::ReadError, std::string(texts::kScannerReadError)},
+       Operation::Verify, Ending::ReadError,
+       std::string(texts::kScannerReadError) + "\nModule HOST PROGRAM, block 1 of 2, scanner address 0x00000000."},
       // Reads 1 and 2 are the information sectors; the 3rd is the first of the verification run.
       {"read-back differs",
        [](ScannerFaults& f) {
          f.corruptRead = {{3, 100, 0x10}};
        },
-       Operation::UpgradeVerify, Ending::DataIncorrect, std::string(texts::kScannerDataIncorrect)},
+       Operation::UpgradeVerify, Ending::DataIncorrect,
+       std::string(texts::kScannerDataIncorrect) +
+           "\nModule HOST PROGRAM, block 1 of 2, scanner address 0x00000000; the first differing byte is at "
+           "0x00000064."},
       {"silent unit", [](ScannerFaults& f) { f.silentAfterFrames = 6; }, Operation::Upgrade, Ending::Interrupted,
        interrupted},
       {"reply with an extra byte", [](ScannerFaults& f) { f.extraByteFrame = 4; }, Operation::Upgrade,

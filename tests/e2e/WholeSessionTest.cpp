@@ -111,7 +111,9 @@ TEST_F(EndToEnd, VerifyAfterUpgradeFindsTheModules) {
     // A unit that never got the document fails the same verification.
     Serve();
     EXPECT_EQ(Run(document, Operation::Verify), Ending::DataIncorrect);
-    EXPECT_EQ(view.messages, std::vector{std::string(texts::kScannerDataIncorrect)});
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_TRUE(view.messages[0].starts_with(std::string(texts::kScannerDataIncorrect) + "\nModule "))
+        << view.messages[0];
   }
 }
 
