@@ -110,10 +110,8 @@ constexpr std::string_view kOperationOptions =
     "                     only for verify or a host document, where the modules may be chosen\n"
     "                     (default: the modules chosen last time for the same document,\n"
     "                     kept in SELECTION.INI in the working directory, else every module)\n"
-    "  --call-speed MS    call speed factor, 150 to 300 (default: CONFIG.INI brought into\n"
-    "                     that range, else 180)\n"
-    "  --frame-speed MS   frame speed factor, 0 to 200 (default: CONFIG.INI brought into\n"
-    "                     that range, else 20)\n"
+    "  --call-speed MS    call speed factor, 150 to 300 (default: CONFIG.INI, else 180)\n"
+    "  --frame-speed MS   frame speed factor, 0 to 200 (default: CONFIG.INI, else 20)\n"
     "  --trace            every frame sent and reply received, in hexadecimal, on stderr\n"
     "  --record FILE      add the record of the unit to FILE (default: UPGRADES.JSONL in the\n"
     "                     working directory; \"velmo-cli records\" shows them)\n"
@@ -136,7 +134,7 @@ std::string StatusTable() {
       text += StatusRow(kExitFailure, "an unexpected error of the tool, or the output could not be written");
       text +=
           StatusRow(kExitUsage,
-                    "the command line was not understood, a speed factor outside its range, or --modules not allowed");
+                    "the command line was not understood (a speed out of range, --modules not allowed)");
     }
   }
   return text;
