@@ -38,6 +38,7 @@ int RunCommand(const CommandLine& line, const CliStreams& streams) {
       case Command::Info: return RunInfo(line, streams);
       case Command::Ports: return RunPorts(line, streams);
       case Command::Records: return RunRecords(line, streams);
+      case Command::Identify: return RunOperation(line, streams);
       default: return RunOperation(line, streams);
     }
   } catch (const std::exception& error) {

@@ -16,6 +16,8 @@ constexpr std::string_view kNoDefaultPort =
 // After the reason SELECTION.INI could not be written or removed.
 constexpr std::string_view kSelectionNotKept = "the module choice is not remembered; the next run may use an older one";
 constexpr std::string_view kStoppedByOperator = "Stopped; the port is closed.";
+constexpr std::string_view kStationStopped = "Stopped; every port is closed.";
+constexpr std::string_view kStationPortStopped = "stopped";
 
 // A factor of CONFIG.INI outside its slider's range, and the value used instead.
 inline std::string SpeedCorrected(const SpeedCorrection& fix) {

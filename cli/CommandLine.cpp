@@ -15,10 +15,11 @@ struct CommandName {
   std::string_view name;
   Command command;
 };
-constexpr std::array<CommandName, 7> kCommands = {{
+constexpr std::array<CommandName, 8> kCommands = {{
     {"upgrade", Command::Upgrade},
     {"verify", Command::Verify},
     {"upgrade-verify", Command::UpgradeVerify},
+    {"identify", Command::Identify},
     {"info", Command::Info},
     {"ports", Command::Ports},
     {"records", Command::Records},
@@ -49,22 +50,23 @@ struct OptionRule {
   bool forOperations;
   bool forPorts;
   bool forRecords;
+  bool forIdentify;
 };
 constexpr std::array<OptionRule, 14> kOptions = {{
-    {"--help", Opt::Help, false, true, true, true},
-    {"--port", Opt::Port, true, true, false, true},
-    {"--quick", Opt::Quick, false, true, false, false},
-    {"--modules", Opt::Modules, true, true, false, false},
-    {"--call-speed", Opt::CallSpeed, true, true, false, false},
-    {"--frame-speed", Opt::FrameSpeed, true, true, false, false},
-    {"--trace", Opt::Trace, false, true, false, false},
-    {"--sysfs-root", Opt::SysfsRoot, true, true, true, false},
-    {"--dev-root", Opt::DevRoot, true, true, true, false},
-    {"--record", Opt::Record, true, true, false, false},
-    {"--no-record", Opt::NoRecord, false, true, false, false},
-    {"--identity", Opt::Identity, true, false, false, true},
-    {"--failed", Opt::Failed, false, false, false, true},
-    {"--json", Opt::Json, false, false, false, true},
+    {"--help", Opt::Help, false, true, true, true, true},
+    {"--port", Opt::Port, true, true, false, true, true},
+    {"--quick", Opt::Quick, false, true, false, false, true},
+    {"--modules", Opt::Modules, true, true, false, false, false},
+    {"--call-speed", Opt::CallSpeed, true, true, false, false, true},
+    {"--frame-speed", Opt::FrameSpeed, true, true, false, false, true},
+    {"--trace", Opt::Trace, false, true, false, false, true},
+    {"--sysfs-root", Opt::SysfsRoot, true, true, true, false, true},
+    {"--dev-root", Opt::DevRoot, true, true, true, false, true},
+    {"--record", Opt::Record, true, true, false, false, false},
+    {"--no-record", Opt::NoRecord, false, true, false, false, false},
+    {"--identity", Opt::Identity, true, false, false, true, false},
+    {"--failed", Opt::Failed, false, false, false, true, false},
+    {"--json", Opt::Json, false, false, false, true, false},
 }};
 
 // A number of milliseconds within [min, max]; otherwise the refusal, naming the range.
@@ -95,16 +97,19 @@ bool Allowed(const OptionRule& rule, Command command) {
   if (IsOperation(command)) return rule.forOperations;
   if (command == Command::Ports) return rule.forPorts;
   if (command == Command::Records) return rule.forRecords;
+  if (command == Command::Identify) return rule.forIdentify;
   return false;
 }
 
 constexpr std::string_view kOperationUsage =
-    " DOCUMENT [--port PATH] [--quick] [--modules LIST]\n"
+    " DOCUMENT [--port PATH]... [--quick] [--modules LIST]\n"
     "        [--call-speed MS] [--frame-speed MS] [--trace] [--record FILE | --no-record]\n";
 
+constexpr std::string_view kPortOption =
+    "  --port PATH        the serial port (default: the first USB serial port that is free);\n"
+    "                     name several to serve that many scanners at once, one session each\n";
+
 constexpr std::string_view kOperationOptions =
-    "\nOptions:\n"
-    "  --port PATH        the serial port (default: the first USB serial port that is free)\n"
     "  --quick            quick update at 115200 bit/s (default: normal update at 19200 bit/s)\n"
     "  --modules LIST     module indices such as 0,2,5 or ranges such as 1-3, or all;\n"
     "                     only for verify or a host document, where the modules may be chosen\n"
@@ -128,8 +133,11 @@ std::string StatusRow(int status, std::string_view meaning) {
 std::string StatusTable() {
   std::string text = "\nExit status:\n";
   for (const EndingStatus& row : EndingStatuses()) {
+    // The tool's own statuses go in the order of their numbers among the endings'.
+    if (row.status == kExitStopped) {
+      text += StatusRow(kExitStationFailed, "with several ports: one or more scanners failed (the summary says which)");
+    }
     text += StatusRow(row.status, row.meaning);
-    // The tool's own statuses follow the completion, in the order of their numbers.
     if (row.status == kExitCompleted) {
       text += StatusRow(kExitFailure, "an unexpected error of the tool, or the output could not be written");
       text +=
@@ -145,6 +153,8 @@ std::string StatusTable() {
 bool IsOperation(Command command) {
   return command == Command::Upgrade || command == Command::Verify || command == Command::UpgradeVerify;
 }
+
+bool TalksToScanners(Command command) { return IsOperation(command) || command == Command::Identify; }
 
 Operation OperationOf(Command command) {
   switch (command) {
@@ -173,8 +183,19 @@ std::string UsageText(Command command) {
                                            : "Writes the modules of DOCUMENT into the scanner, then reads them back "
                                              "and compares them.\n";
       text += "Pacing comes from CONFIG.INI in the working directory unless the options set it.\n";
-      return text + std::string(kOperationOptions) + StatusTable();
+      return text + "\nOptions:\n" + std::string(kPortOption) + std::string(kOperationOptions) + StatusTable();
     }
+    case Command::Identify:
+      return "Usage: " + program +
+             "identify [--port PATH]... [--quick] [--call-speed MS] [--frame-speed MS] [--trace]\n\n"
+             "Reads the scanner's information sectors as an upgrade does before it writes, and writes nothing:\n"
+             "the series code and whether it is a <128> unit, the identity bytes and host number, and the\n"
+             "version and date texts of both sectors.\n\nOptions:\n" +
+             std::string(kPortOption) +
+             "  --quick            at 115200 bit/s, the quick update's speed (default: 19200 bit/s)\n"
+             "  --call-speed MS, --frame-speed MS, --trace, --sysfs-root DIR, --dev-root DIR\n"
+             "                     as for upgrade\n" +
+             StatusTable();
     case Command::Info:
       return "Usage: " + program +
              "info DOCUMENT\n\nShows the kind, series, date and version of an upgrade document and its modules.\n" +
@@ -201,6 +222,7 @@ std::string UsageText(Command command) {
          "  upgrade DOCUMENT          write the document's modules into the scanner\n"
          "  verify DOCUMENT           compare the scanner's modules with the document\n"
          "  upgrade-verify DOCUMENT   write, then compare\n"
+         "  identify                  read the scanner's identity and versions, write nothing\n"
          "  info DOCUMENT             show the document's header and modules\n"
          "  ports                     list the serial ports\n"
          "  records [FILE]            show the record of every unit upgraded or verified\n"
@@ -259,7 +281,18 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     }
     switch (rule->option) {
       case Opt::Help: line.help = true; break;
-      case Opt::Port: line.port = *value; break;
+      case Opt::Port:
+        if (std::ranges::find(line.ports, *value) != line.ports.end()) {
+          parsed.error = "--port " + std::string(*value) + " is named twice";
+          return parsed;
+        }
+        if (line.command == Command::Records && !line.ports.empty()) {
+          parsed.error = "records takes one --port";
+          return parsed;
+        }
+        line.ports.emplace_back(*value);
+        if (line.port.empty()) line.port = *value;
+        break;
       case Opt::Quick: line.quick = true; break;
       case Opt::Modules: {
         std::string error;
@@ -302,7 +335,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
     return parsed;
   }
 
-  const std::size_t wanted = line.command == Command::Ports ? 0 : line.command == Command::Help ? positional.size() : 1;
+  const std::size_t wanted = line.command == Command::Ports || line.command == Command::Identify ? 0
+                             : line.command == Command::Help                                    ? positional.size()
+                                                                                                : 1;
   if (line.command == Command::Help) {
     if (positional.size() > 1) parsed.error = "help takes at most one command name";
     if (!positional.empty()) line.helpTopic = positional[0];

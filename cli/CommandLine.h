@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ModuleList.h"
 #include "Operation.h"
@@ -11,14 +12,15 @@
 
 namespace velmo::cli {
 
-enum class Command { Help, Upgrade, Verify, UpgradeVerify, Info, Ports, Records };
+enum class Command { Help, Upgrade, Verify, UpgradeVerify, Identify, Info, Ports, Records };
 
 struct CommandLine {
   Command command = Command::Help;
   bool help = false;      // --help after a command: that command's usage
   std::string helpTopic;  // "velmo-cli help TOPIC"
   std::string document;
-  std::string port;                   // empty: the default port
+  std::string port;                   // the first --port; empty: the default port
+  std::vector<std::string> ports;     // every --port: several make a station, one session each
   bool quick = false;                 // 115200 bit/s instead of 19200
   std::optional<ModuleList> modules;  // checked against the document later
   std::optional<int> callSpeed;       // ms, within the slider's range
@@ -42,6 +44,8 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 bool IsOperation(Command command);
+// The commands that talk to scanners: the operations and identify.
+bool TalksToScanners(Command command);
 Operation OperationOf(Command command);
 // The usage of one command, or of the whole tool for Help.
 std::string UsageText(Command command);

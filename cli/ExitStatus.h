@@ -13,6 +13,8 @@ constexpr int kExitUsage = 2;
 // As a shell reports a process ended by Ctrl-C; a termination request or a
 // hang-up ends the same orderly way and with the same status.
 constexpr int kExitStopped = 130;
+// Several ports at once and not every scanner completed; one port keeps the statuses of its ending.
+constexpr int kExitStationFailed = 12;
 
 struct EndingStatus {
   Ending ending;

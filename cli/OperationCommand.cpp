@@ -10,6 +10,8 @@
 #include "CliTexts.h"
 #include "DocumentLoader.h"
 #include "KnownPort.h"
+#include "PortSession.h"
+#include "Station.h"
 #include "ExitStatus.h"
 #include "ModuleList.h"
 #include "Protocol.h"
@@ -87,27 +89,33 @@ void RememberSelection(const DocumentLoader& loader, const std::filesystem::path
 }  // namespace
 
 int RunOperation(const CommandLine& line, const CliStreams& streams) {
-  ModuleChoice choice = ResolveModules(line);
+  SessionPlan plan;
+  plan.identify = line.command == Command::Identify;
+  ModuleChoice choice;
+  if (!plan.identify) choice = ResolveModules(line);
   if (!choice.error.empty()) {
     std::fprintf(streams.err, "velmo-cli: %s\n", choice.error.c_str());
     return kExitUsage;
   }
+  plan.modules = std::move(choice.modules);
+  plan.request.documentPath = line.document;
+  plan.request.operation = OperationOf(line.command);
+  plan.request.baud = line.quick ? kQuickBaud : kNormalBaud;
+  plan.trace = line.trace;
+  plan.err = streams.err;
+  // Reading an identity changes nothing in the unit: no record of it is kept.
+  if (!line.noRecord && !plan.identify) plan.recordFile = line.recordFile;
 
-  StartRequest request;
-  request.documentPath = line.document;
-  request.operation = OperationOf(line.command);
-  request.baud = line.quick ? kQuickBaud : kNormalBaud;
-  request.portPath = line.port;
-  std::optional<PortInfo> portInfo;
-  if (request.portPath.empty()) {
-    const std::optional<PortInfo> preferred = FindDefaultPort(line.sysfsRoot, line.devRoot);
-    if (!preferred) {
+  std::vector<std::string> ports = line.ports;
+  std::optional<PortInfo> defaultPort;
+  if (ports.empty()) {
+    defaultPort = FindDefaultPort(line.sysfsRoot, line.devRoot);
+    if (!defaultPort) {
       std::fprintf(streams.err, "%s\n", std::string(kNoDefaultPort).c_str());
       return ExitStatusFor(Ending::PortUnavailable);
     }
-    request.portPath = preferred->devicePath;
-    portInfo = preferred;
-    std::fprintf(streams.out, "Port: %s (%s)\n", preferred->devicePath.c_str(), preferred->description.c_str());
+    ports.push_back(defaultPort->devicePath);
+    std::fprintf(streams.out, "Port: %s (%s)\n", defaultPort->devicePath.c_str(), defaultPort->description.c_str());
   }
 
   // The pacing of the window: CONFIG.INI of the working directory, unless the
@@ -120,52 +128,30 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   for (const SpeedCorrection& fix : SettingsFile::KeepInRange(settings)) {
     std::fprintf(streams.err, "%s\n", SpeedCorrected(fix).c_str());
   }
-  SpeedFactors speeds;
-  speeds.callSpeedFactor = settings.callSpeedFactor;
-  speeds.frameSpeedFactor = settings.frameSpeedFactor;
+  plan.callSpeed = settings.callSpeedFactor;
+  plan.frameSpeed = settings.frameSpeedFactor;
+  if (auto record = SelectionRecord::Load(workingDirectory); record && !plan.identify) {
+    plan.previousDocument = std::move(record->documentPath);
+    plan.previousChoice = std::move(record->modules);
+  }
 
-  SessionLoop loop;
+  // What the loader holds after the run is what the next run starts from; the ports of a station share it.
+  const auto remember = [&](const DocumentLoader& loader) {
+    if (!plan.identify) RememberSelection(loader, workingDirectory, streams.err);
+  };
+  if (ports.size() > 1) {
+    StationPorts station;
+    for (const std::string& port : ports) station.push_back({port, KnownPort(port, line.sysfsRoot, line.devRoot)});
+    return RunStation(plan, station, OutputFor(streams, line.trace), remember);
+  }
+  const std::optional<PortInfo> portInfo =
+      defaultPort ? defaultPort : KnownPort(ports.front(), line.sysfsRoot, line.devRoot);
+  PortSession session(plan, ports.front(), portInfo, OutputFor(streams, line.trace));
   // Before any other thread: they inherit the blocked signals.
-  StopSignal stop([&loop] { loop.Interrupt(); });
-
-  SessionMachine machine;
-  DocumentLoader loader;
-  if (auto record = SelectionRecord::Load(workingDirectory)) {
-    loader.Restore(std::move(record->documentPath), std::move(record->modules));
-  }
-  TerminalView view(loop, request.operation, OutputFor(streams, line.trace),
-                    [&machine] { return machine.ProtocolState(); });
-  view.RequestModules(std::move(choice.modules));
-  TraceSink trace;
-  if (line.trace) {
-    std::FILE* err = streams.err;
-    trace = [err](TraceDirection direction, std::span<const std::uint8_t> bytes, int state) {
-      std::fprintf(err, "%s\n", TraceLine(direction, bytes, state).c_str());
-    };
-  }
-  RQSerialPort link(machine, speeds, loop.Sink(), std::move(trace));
-  UnitRecordCollector collector(machine);
-  RecordingView recordingView(
-      view, collector,
-      line.noRecord ? nullptr : AppendRecordsTo(line.recordFile, [err = streams.err](const std::string& text) {
-        std::fprintf(err, "velmo-cli: %s\n", text.c_str());
-      }));
-  SessionControl control(recordingView, link, machine, loader, speeds);
-  control.SetObserver([&collector](const Notification& notification) { collector.OnNotification(notification); });
-  loop.Attach(control);
-
-  if (!portInfo) portInfo = KnownPort(request.portPath, line.sysfsRoot, line.devRoot);
-  collector.Begin({"velmo-cli", request.documentPath, request.portPath, portInfo ? portInfo->description : "",
-                   portInfo ? portInfo->serialNumber : "", request.operation, request.baud});
-  control.OnStart(request);
-  loop.RunUntil([&] { return view.SessionEnding().has_value() || stop.Raised(); },
-                SessionLoop::Clock::time_point::max());
-  if (!view.SessionEnding()) control.OnStop();  // Ctrl-C: the only other way out of the loop
-  // The monitor is halted and the port closed before anything else is said.
-  control.Shutdown();
-  view.Finish();
-  RememberSelection(loader, workingDirectory, streams.err);
-  const Ending ending = view.SessionEnding().value_or(Ending::Stopped);
+  StopSignal stop([&session] { session.Stop(); });
+  session.Run();
+  remember(session.Loader());
+  const Ending ending = session.SessionEnding();
   if (ending == Ending::Stopped) std::fprintf(streams.err, "%s\n", std::string(kStoppedByOperator).c_str());
   return ExitStatusFor(ending);
 }

@@ -4,7 +4,7 @@
 
 namespace velmo::cli {
 
-// upgrade, verify, upgrade-verify: one session against the scanner.
+// upgrade, verify, upgrade-verify and identify: one session per port named.
 int RunOperation(const CommandLine& line, const CliStreams& streams);
 
 }  // namespace velmo::cli

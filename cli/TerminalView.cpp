@@ -1,6 +1,7 @@
 #include "TerminalView.h"
 
 #include "CliTexts.h"
+#include "IdentityReport.h"
 #include "SessionControl.h"
 #include "TextWidth.h"
 #include "Texts.h"
@@ -19,13 +20,17 @@ TerminalView::TerminalView(SessionLoop& loop, Operation operation, TerminalOutpu
     : loop_(loop), operation_(operation), output_(output), protocolState_(std::move(protocolState)) {}
 
 void TerminalView::ClearLine() {
-  if (!lineShown_) return;
+  if (!lineShown_ || output_.board != nullptr) return;
   std::fwrite(kClearLine.data(), 1, kClearLine.size(), output_.out);
   std::fflush(output_.out);
   lineShown_ = false;
 }
 
 void TerminalView::Say(const std::string& text, bool toStderr) {
+  if (output_.board != nullptr) {
+    output_.board->Say(output_.slot, text, toStderr);
+    return;
+  }
   ClearLine();
   std::FILE* stream = toStderr ? output_.err : output_.out;
   std::fprintf(stream, "%s\n", text.c_str());
@@ -43,8 +48,14 @@ void TerminalView::ShowMessage(const std::string& text) {
     Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
   }
   closed_.reset();
+  lastMessage_ = text;
   Say(text, !completed);
   lastNotice_.clear();  // a notice after a message belongs to what follows it
+}
+
+void TerminalView::OnScannerIdentified(const ScannerInfoBlock& block) {
+  for (const std::string& line : IdentityLines(block)) Say(line);
+  lastMessage_ = IdentityResult(block);
 }
 
 void TerminalView::Beep() {
@@ -173,6 +184,7 @@ void TerminalView::Redraw() {
   // Only while an exchange runs: its timer is the one thing that animates the line.
   if (!output_.liveLine || ending_ || !loop_.TimerRunning()) return;
   const std::string line = StatusLine();
+  if (output_.board != nullptr) return output_.board->Show(output_.slot, line);
   std::fwrite(kClearLine.data(), 1, kClearLine.size(), output_.out);
   std::fwrite(line.data(), 1, line.size(), output_.out);
   std::fflush(output_.out);

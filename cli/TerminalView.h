@@ -13,6 +13,7 @@
 #include "ProgressLine.h"
 #include "SessionLoop.h"
 #include "SessionView.h"
+#include "StationBoard.h"
 
 namespace velmo::cli {
 
@@ -22,6 +23,9 @@ struct TerminalOutput {
   bool liveLine = false;  // redraw one line in place
   bool beep = false;      // stderr is a terminal that can ring
   int columns = 80;
+  // One port of several: its lines go to the shared board instead of the streams.
+  StationBoard* board = nullptr;
+  std::size_t slot = 0;
 };
 
 class TerminalView final : public SessionView {
@@ -43,11 +47,14 @@ class TerminalView final : public SessionView {
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
   void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override;
   void OnSessionEnded(Ending ending) override { ending_ = ending; }
+  void OnScannerIdentified(const ScannerInfoBlock& block) override;
 
   // The operator's --modules, as indices of the document; none: the previous choice.
   void RequestModules(std::optional<std::vector<std::uint8_t>> modules) { requested_ = std::move(modules); }
 
   std::optional<Ending> SessionEnding() const { return ending_; }
+  // The last message the session showed (its result); empty when none.
+  const std::string& LastMessage() const { return lastMessage_; }
   // A line of the tool's own, kept clear of the progress line.
   void Say(const std::string& text, bool toStderr = false);
   // Leaves the terminal with the cursor on a clean line.
@@ -86,6 +93,7 @@ class TerminalView final : public SessionView {
   std::optional<Ending> ending_;
   std::optional<std::vector<std::uint8_t>> requested_;
   std::string lastNotice_;  // the last notice said
+  std::string lastMessage_;
   std::string arrows_;
   std::optional<Run> run_;
   std::optional<ClosedRun> closed_;

@@ -39,6 +39,7 @@ class RecordingView final : public SessionView {
     return inner_.ChooseModules(request, chosen);
   }
   void SetDocumentPath(const std::string& path) override { inner_.SetDocumentPath(path); }
+  void OnScannerIdentified(const ScannerInfoBlock& block) override { inner_.OnScannerIdentified(block); }
   void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override {
     inner_.OnModuleProgress(moduleIndex, bytesDone, length);
   }

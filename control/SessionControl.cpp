@@ -61,6 +61,13 @@ bool SessionControl::FreeSelection(Operation operation, DocumentKind kind) {
   return operation == Operation::Verify || kind == DocumentKind::Host;
 }
 
+std::string SessionControl::RefusalNotice(const ScannerInfoBlock& block) {
+  // A refused series leaves the application half as the reset filled it, never blank.
+  if (block.IdentityBlank()) return std::string(texts::kBlankIdentity);
+  if (!block.SeriesAccepted()) return texts::OtherVersion(block.VersionNumber());
+  return {};
+}
+
 unsigned SessionControl::PercentDone(std::uint32_t bytesDone, std::uint32_t length) {
   if (length == 0) return 100;
   const std::uint64_t percent = std::uint64_t{bytesDone} * 100 / length;
@@ -97,6 +104,23 @@ bool SessionControl::OnStart(const StartRequest& request) {
   setup.version = document.VersionField();
   setup.selection = loader_.Selection();
   machine_.HandOver(std::move(setup));
+  return OpenAndBegin(request);
+}
+
+bool SessionControl::OnIdentify(const StartRequest& request) {
+  if (running_) {
+    StopSession();
+    EndSession(Ending::Stopped);
+  }
+  lastRequest_ = request;
+  scannerAnswered_ = false;
+  SessionSetup setup;
+  setup.identifyOnly = true;
+  machine_.HandOver(std::move(setup));
+  return OpenAndBegin(request);
+}
+
+bool SessionControl::OpenAndBegin(const StartRequest& request) {
   view_.EnableControl(ViewControl::Operation, false);
   view_.EnableControl(ViewControl::UpdateMode, false);
 
@@ -171,7 +195,7 @@ bool SessionControl::CloseNeedsConfirmation() const {
   // Before the scanner answers nothing has changed in it, and a verification
   // changes nothing at all; after that a writing run cut short (above all
   // during the erase restart) can leave the scanner without a working program.
-  const bool writing = lastRequest_.operation != Operation::Verify;
+  const bool writing = lastRequest_.operation != Operation::Verify && !machine_.Setup().identifyOnly;
   return running_ && writing && (scannerAnswered_ || machine_.ProtocolState() != 0);
 }
 
@@ -246,9 +270,7 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       break;
     case Note::Version: {
       StopSession();
-      const ScannerInfoBlock& block = machine_.InfoBlock();
-      view_.ShowMessage(block.IdentityBlank() ? std::string(texts::kBlankIdentity)
-                                              : texts::OtherVersion(block.VersionNumber()));
+      view_.ShowMessage(RefusalNotice(machine_.InfoBlock()));
       EndSession(Ending::ScannerRefused);
       break;
     }
@@ -262,6 +284,11 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       OnStart(request);
       break;
     }
+    case Note::Identified:
+      StopSession();
+      view_.OnScannerIdentified(machine_.InfoBlock());
+      EndSession(Ending::Completed);
+      break;
     case Note::Select: OnSelect(); break;
     case Note::WriteError:
     case Note::ReadError: OnLinkError(note); break;

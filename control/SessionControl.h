@@ -28,6 +28,9 @@ class SessionControl {
                  SpeedFactors& speeds);
 
   bool OnStart(const StartRequest& request);  // load, open, begin; false when refused
+  // Reads the unit's information sectors and writes nothing; no document. The
+  // view hears OnScannerIdentified, then the session ends as completed.
+  bool OnIdentify(const StartRequest& request);
   void BeginExchange(bool erasing);
   void OnStop();
   void HaltExchange();
@@ -57,9 +60,12 @@ class SessionControl {
   static bool FreeSelection(Operation operation, DocumentKind kind);
   // Whole percent of a module done, cut, at most 100; an empty module counts as done.
   static unsigned PercentDone(std::uint32_t bytesDone, std::uint32_t length);
+  // The notice a writing run gives a unit its identification refuses; empty for a sound <128> unit.
+  static std::string RefusalNotice(const ScannerInfoBlock& block);
 
  private:
   void StopSession();  // OnStop without reporting an ending
+  bool OpenAndBegin(const StartRequest& request);
   void EnableControls(bool running);
   void EndSession(Ending ending) { view_.OnSessionEnded(ending); }
   void OnSelect();

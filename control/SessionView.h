@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModuleEntry.h"
+#include "ScannerInfoBlock.h"
 
 namespace velmo {
 
@@ -71,6 +72,8 @@ class SessionView {
   // Optional reports for front ends that show more than the window does.
   virtual void OnModuleProgress(std::size_t /*moduleIndex*/, std::uint32_t /*bytesDone*/, std::uint32_t /*length*/) {}
   virtual void OnSessionEnded(Ending /*ending*/) {}
+  // A read-only identification has read the unit; the block holds what it gave.
+  virtual void OnScannerIdentified(const ScannerInfoBlock& /*block*/) {}
 };
 
 }  // namespace velmo

@@ -149,8 +149,9 @@ void UnitRecordCollector::FinishReadBack() {
   state.readDone = true;
 }
 
-RecordedIdentity UnitRecordCollector::IdentityNow() const {
-  const ScannerInfoBlock& block = machine_.InfoBlock();
+RecordedIdentity UnitRecordCollector::IdentityNow() const { return IdentityOf(machine_.InfoBlock()); }
+
+RecordedIdentity UnitRecordCollector::IdentityOf(const ScannerInfoBlock& block) {
   RecordedIdentity identity;
   identity.seriesCode = block.SeriesByte();
   identity.seriesAccepted = block.SeriesAccepted();

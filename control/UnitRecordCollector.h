@@ -41,6 +41,8 @@ class UnitRecordCollector {
   std::optional<UnitRecord> End(Ending ending);
 
   static std::string_view EndingName(Ending ending);
+  // The unit as its information block shows it, texts decoded for display.
+  static RecordedIdentity IdentityOf(const ScannerInfoBlock& block);
 
  private:
   struct ModuleState {

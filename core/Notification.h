@@ -24,6 +24,7 @@ enum class Note : std::uint16_t {
   WriteError = 0x441,          // a frame could not be written to the port
   ReadError = 0x442,           // a reply could not be read from the port
   LinkLost = 0x443,            // the port hung up or failed; wParam the system error number (0 for a hang-up)
+  Identified = 0x444,          // a read-only identification ended: the information block holds what was read
 };
 
 enum class FailKind : std::uint32_t { WriteRefused = 0, ReadRefused = 1, DataDiffers = 2 };

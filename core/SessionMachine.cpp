@@ -16,6 +16,7 @@ enum State : int {
   kBlockReadBack = 5,
   kVerifyClosed = 6,
   kIdentification = 11,
+  kIdentifyClosed = 12,  // our own: the EndVerify of a read-only identification
   kModuleSelection = 15,
   kModuleStart = 17,
   kScannerRefused = 18,
@@ -57,8 +58,9 @@ std::uint32_t SectorAddress(Sector sector) {
 
 void SessionMachine::HandOver(SessionSetup setup) {
   setup_ = std::move(setup);
-  switchPending_ = true;
-  phase_ = setup_.operation == Operation::Verify ? 1 : 0;
+  // Identification alone reads target 1 as the unit comes up: no switch is due.
+  switchPending_ = !setup_.identifyOnly;
+  phase_ = setup_.operation == Operation::Verify && !setup_.identifyOnly ? 1 : 0;
   selectionPos_ = 0;
   subStep_ = 0;
   moduleBytesDone_ = 0;
@@ -83,6 +85,11 @@ Step SessionMachine::HandleReply(std::span<const std::uint8_t> reply) {
     case kSwitchSending: return Switch();
     case kIdentification: return Identification(reply, accepted);
     case kScannerRefused: return ScannerRefused();
+    case kIdentifyClosed: {
+      Step step;
+      step.before.Add(Note::Identified);
+      return step;
+    }
     case kModuleSelection: return ModuleSelection(accepted);
     case kModuleStart: return ModuleStartAfterSelection(accepted);
     case kTargetSelected: return TargetSelected(accepted);
@@ -134,13 +141,17 @@ Step SessionMachine::Identification(std::span<const std::uint8_t> reply, bool ac
     case 3:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Host, ReplyData(reply));
-      if (!infoBlock_.SeriesAccepted()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
+      if (!infoBlock_.SeriesAccepted()) {
+        if (setup_.identifyOnly) return CloseIdentification();
+        return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
+      }
       subStep_ = 4;
       return Send({}, Pause::Frame, frames::SetAddress(kApplicationSectorAddress), kIdentification);
     case 4: subStep_ = 5; return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
     case 5:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Application, ReplyData(reply));
+      if (setup_.identifyOnly) return CloseIdentification();
       if (infoBlock_.IdentityBlank()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
       selectionReply = kSelectionAsk;
       return Send({}, Pause::Frame, frames::SelectTarget(kSectorTarget), kModuleSelection);
@@ -152,6 +163,11 @@ Step SessionMachine::ScannerRefused() {
   Step step;
   step.before.Add(Note::Version);
   return step;
+}
+
+// Whatever the unit answers, the reading is done: nothing was written to close.
+Step SessionMachine::CloseIdentification() {
+  return Send({}, Pause::Frame, frames::EndVerify(), kIdentifyClosed);
 }
 
 // Keeps the unit answering while the operator chooses.

@@ -27,6 +27,9 @@ struct SessionSetup {
   std::array<char, 20> date{};          // raw date field of the document
   std::array<char, 20> version{};       // raw version field
   std::vector<std::uint8_t> selection;  // module indices, ascending, at most 255
+  // Only read the information sectors as a writing run does, then close with
+  // EndVerify: no switch, no selection, nothing written. No document needed.
+  bool identifyOnly = false;
 };
 
 // Where the scanner refused a block or its read-back differed, for the line
@@ -93,6 +96,7 @@ class SessionMachine {
   Step Switch();
   Step Identification(std::span<const std::uint8_t> reply, bool accepted);
   Step ScannerRefused();
+  Step CloseIdentification();
   Step ModuleSelection(bool accepted);
   Step ModuleStartAfterSelection(bool accepted);
   Step TargetSelected(bool accepted);

@@ -1,0 +1,84 @@
+#pragma once
+// One port's session as the terminal runs it: its own loop, session machine,
+// link, document, view and record. A station runs several of these at once,
+// each on a thread of its own.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DocumentLoader.h"
+#include "PortInfo.h"
+#include "RQSerialPort.h"
+#include "RecordingView.h"
+#include "SessionControl.h"
+#include "SessionLoop.h"
+#include "SessionMachine.h"
+#include "SpeedFactors.h"
+#include "TerminalView.h"
+#include "UnitRecord.h"
+#include "UnitRecordCollector.h"
+
+namespace velmo::cli {
+
+// What every port of one command line does alike.
+struct SessionPlan {
+  bool identify = false;  // read the identity only; else the request's operation
+  StartRequest request;   // the port is each session's own
+  int callSpeed = SpeedFactors::kCallDefault;
+  int frameSpeed = SpeedFactors::kFrameDefault;
+  std::optional<std::vector<std::uint8_t>> modules;  // --modules, as indices of the document
+  std::optional<std::vector<std::uint8_t>> previousChoice;  // SELECTION.INI, for the same document only
+  std::string previousDocument;
+  bool trace = false;
+  std::optional<std::filesystem::path> recordFile;  // none: keep no record
+  std::FILE* err = stderr;                          // for trace lines and records that cannot be kept
+};
+
+class PortSession {
+ public:
+  // `label` leads the trace lines of a station's port; empty for one port.
+  PortSession(const SessionPlan& plan, std::string port, std::optional<PortInfo> info, TerminalOutput output,
+              std::string label = {});
+  PortSession(const PortSession&) = delete;
+  PortSession& operator=(const PortSession&) = delete;
+
+  // Starts the session and runs its loop until it ends or Stop() is called;
+  // the port is closed when it returns.
+  void Run();
+  // Any thread: makes Run stop the session at once.
+  void Stop();
+
+  // After Run.
+  Ending SessionEnding() const { return view_.SessionEnding().value_or(Ending::Stopped); }
+  const std::string& Port() const { return port_; }
+  const std::string& LastMessage() const { return view_.LastMessage(); }
+  // The identity read, when the session got that far.
+  std::optional<RecordedIdentity> Identity() const;
+  double Seconds() const { return seconds_; }
+  const DocumentLoader& Loader() const { return loader_; }
+
+ private:
+  const SessionPlan& plan_;
+  std::string port_;
+  std::optional<PortInfo> info_;
+  std::atomic<bool> stopped_{false};
+  std::optional<UnitRecord> record_;
+  std::optional<RecordedIdentity> identified_;
+  double seconds_ = 0;
+
+  SessionLoop loop_;
+  SpeedFactors speeds_;
+  SessionMachine machine_;
+  DocumentLoader loader_;
+  TerminalView view_;
+  RQSerialPort link_;
+  UnitRecordCollector collector_;
+  RecordingView recordingView_;
+  SessionControl control_;
+};
+
+}  // namespace velmo::cli
