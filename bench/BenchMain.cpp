@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@ struct BenchOptions {
   std::size_t lineKib = 128;  // module of the comparison at 115200 bit/s
   int idleSeconds = 5;
   std::size_t loadMib = 64;
+  std::size_t stationKib = 64;  // module of the station figure; 0 skips it
 };
 
 constexpr std::uint16_t kMainProgramId = 255;  // target 1, clear of the information sectors
@@ -180,6 +184,66 @@ bool MeasureIdle(const fs::path& document, int seconds) {
   return !tool.ending.has_value();
 }
 
+// Several scanners at once, each session on its own loop thread as velmo-cli
+// runs a station: how much longer N take than one, and what a block costs.
+struct StationFigures {
+  double wall = 0;  // seconds, first start to last end
+  double cpu = 0;   // processor seconds of every loop and monitor thread
+  std::size_t blocks = 0;
+  bool completed = true;
+};
+
+StationFigures RunStation(const fs::path& document, std::size_t scanners) {
+  ScannerOptions options;
+  options.lineRate = kQuickBaud;
+  options.switchRestart = std::chrono::milliseconds(50);
+  options.eraseRestart = std::chrono::milliseconds(100);
+  std::vector<std::unique_ptr<PtyScannerServer>> sims;
+  for (std::size_t i = 0; i < scanners; ++i) {
+    sims.push_back(std::make_unique<PtyScannerServer>(options));
+    sims.back()->Start();
+  }
+  std::vector<ToolRunResult> results(scanners);
+  const Clock::time_point start = Clock::now();
+  {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < scanners; ++i) {
+      threads.emplace_back([&, i] {
+        ToolRunOptions run;
+        run.document = document.string();
+        run.port = sims[i]->DevicePath();
+        run.operation = Operation::Upgrade;
+        results[i] = RunTool(run);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  StationFigures figures;
+  figures.wall = Seconds(Clock::now() - start);
+  for (const ToolRunResult& result : results) {
+    figures.completed = figures.completed && result.ending == Ending::Completed;
+    figures.cpu += result.loopCpu + result.monitorCpu;
+    figures.blocks += BlocksOf(result.trace).blocks;
+  }
+  return figures;
+}
+
+bool MeasureStation(const fs::path& document, std::size_t kib) {
+  std::printf("\n== Station: an Upgrade of a %zu KiB module on 1, 4 and 8 scanners at once, 115200 bit/s ==\n", kib);
+  std::optional<double> single;
+  bool ok = true;
+  for (const std::size_t scanners : {std::size_t{1}, std::size_t{4}, std::size_t{8}}) {
+    const StationFigures figures = RunStation(document, scanners);
+    if (!single) single = figures.wall;
+    std::printf("%zu scanner%s: %.2f s wall (%.3f x one), %zu block frames, processor %.3f s, %s per block%s\n",
+                scanners, scanners == 1 ? " " : "s", figures.wall, figures.wall / *single, figures.blocks, figures.cpu,
+                Micro(figures.blocks ? figures.cpu / double(figures.blocks) : 0).c_str(),
+                figures.completed ? "" : "; NOT every session completed");
+    ok = ok && figures.completed;
+  }
+  return ok;
+}
+
 bool MeasureLoad(const fs::path& work, std::size_t mib) {
   std::printf("\n== Loading a %zu MiB document ==\n", mib);
   const fs::path document = work / "LARGE.BIN";
@@ -210,9 +274,10 @@ bool ParseSize(const char* text, std::size_t& out) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: velmo-bench [--kib N] [--line-kib N] [--idle-seconds N] [--load-mib N]\n"
+               "usage: velmo-bench [--kib N] [--line-kib N] [--station-kib N] [--idle-seconds N] [--load-mib N]\n"
                "  --kib N         module size of the instant-line comparison (default 1024)\n"
                "  --line-kib N    module size of the comparison at 115200 bit/s (default 128; 0 skips it)\n"
+               "  --station-kib N module size of the station figure: 1, 4, 8 scanners (default 64; 0 skips it)\n"
                "  --idle-seconds  how long the handshake is offered to a silent scanner (default 5)\n"
                "  --load-mib N    size of the document whose load is measured (default 64)\n");
   return 2;
@@ -228,12 +293,16 @@ int Run(int argc, char** argv) {
     const std::string name = argv[i];
     if (name == "--line-kib" && std::strcmp(argv[i + 1], "0") == 0) {
       options.lineKib = 0;
+    } else if (name == "--station-kib" && std::strcmp(argv[i + 1], "0") == 0) {
+      options.stationKib = 0;
     } else if (!ParseSize(argv[i + 1], value)) {
       return Usage();
     } else if (name == "--kib") {
       options.kib = value;
     } else if (name == "--line-kib") {
       options.lineKib = value;
+    } else if (name == "--station-kib") {
+      options.stationKib = value;
     } else if (name == "--idle-seconds") {
       options.idleSeconds = static_cast<int>(value);
     } else if (name == "--load-mib") {
@@ -252,8 +321,10 @@ int Run(int argc, char** argv) {
   const fs::path work = pattern;
   const fs::path large = work / "BENCH.BIN";
   const fs::path small = work / "BENCHLINE.BIN";
+  const fs::path station = work / "BENCHSTATION.BIN";
   bool ok = WriteApplicationDocument(large, options.kib << 10);
   ok = ok && (options.lineKib == 0 || WriteApplicationDocument(small, options.lineKib << 10));
+  ok = ok && (options.stationKib == 0 || WriteApplicationDocument(station, options.stationKib << 10));
   if (!ok) {
     std::fprintf(stderr, "velmo-bench: cannot write the documents in %s\n", work.c_str());
     return 1;
@@ -266,6 +337,7 @@ int Run(int argc, char** argv) {
   if (getloadavg(load, 1) == 1) std::printf("load average at the start: %.2f\n", load[0]);
   ok = CompareTransfer(large, options.kib, 0);
   if (options.lineKib) ok = CompareTransfer(small, options.lineKib, kQuickBaud) && ok;
+  if (options.stationKib) ok = MeasureStation(station, options.stationKib) && ok;
   ok = MeasureIdle(large, options.idleSeconds) && ok;
   ok = MeasureLoad(work, options.loadMib) && ok;
   std::error_code ignored;

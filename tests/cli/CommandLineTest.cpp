@@ -30,6 +30,17 @@ TEST(CommandLineTest, OperationWithEveryOption) {
   EXPECT_EQ(line.frameSpeed, 0);
 }
 
+TEST(CommandLineTest, EveryPortNamedInItsOrder) {
+  const auto parsed = Parse({"upgrade", "DOC.BIN", "--port", "/dev/b", "--port=/dev/a", "--port", "/dev/c"});
+  ASSERT_TRUE(parsed.Ok()) << parsed.error;
+  EXPECT_EQ(parsed.line.ports, (std::vector<std::string>{"/dev/b", "/dev/a", "/dev/c"}));
+  EXPECT_EQ(parsed.line.port, "/dev/b");
+  const auto identify = Parse({"identify", "--port", "/dev/a", "--quick"});
+  ASSERT_TRUE(identify.Ok()) << identify.error;
+  EXPECT_TRUE(identify.line.document.empty());
+  EXPECT_TRUE(identify.line.quick);
+}
+
 TEST(CommandLineTest, DefaultsLeaveThePortAndTheSettingsOpen) {
   const auto parsed = Parse({"verify", "DOC.BIN"});
   ASSERT_TRUE(parsed.Ok());
@@ -59,7 +70,7 @@ TEST(CommandLineTest, SpeedOptionsTakeTheSliderRangesBoundsIncluded) {
 }
 
 TEST(CommandLineTest, HelpForEveryCommand) {
-  for (std::string_view name : {"upgrade", "verify", "upgrade-verify", "info", "ports", "records"}) {
+  for (std::string_view name : {"upgrade", "verify", "upgrade-verify", "identify", "info", "ports", "records"}) {
     const auto parsed = Parse({name, "--help"});
     ASSERT_TRUE(parsed.Ok()) << name;
     EXPECT_TRUE(parsed.line.help);
@@ -103,6 +114,12 @@ TEST(CommandLineTest, RefusalsNameTheCause) {
       {{"records", "A", "B"}, "records takes at most one FILE"},
       {{"records", "--quick"}, "unknown option --quick for records"},
       {{"ports", "--json"}, "unknown option --json for ports"},
+      // Two sessions on one port would fight over it.
+      {{"upgrade", "D", "--port", "/dev/a", "--port", "/dev/a"}, "--port /dev/a is named twice"},
+      {{"records", "--port", "/dev/a", "--port", "/dev/b"}, "records takes one --port"},
+      {{"identify", "D"}, "identify takes no document"},
+      {{"identify", "--modules", "1"}, "unknown option --modules for identify"},
+      {{"identify", "--record", "R.JSONL"}, "unknown option --record for identify"},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(c.args);
