@@ -13,6 +13,13 @@ TraceSink TraceTo(std::FILE* err, const std::string& label) {
   };
 }
 
+RecordingView::RecordWriter AppendingFor(const SessionPlan& plan) {
+  if (!plan.recordFile) return {};
+  return AppendRecordsTo(*plan.recordFile, [err = plan.err](const std::string& text) {
+    std::fprintf(err, "velmo-cli: %s\n", text.c_str());
+  });
+}
+
 }  // namespace
 
 PortSession::PortSession(const SessionPlan& plan, std::string port, std::optional<PortInfo> info,
@@ -21,16 +28,12 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
       port_(std::move(port)),
       info_(std::move(info)),
       view_(loop_, plan.request.operation, output, [this] { return machine_.ProtocolState(); }),
-      link_(machine_, speeds_, loop_.Sink(), plan.trace ? TraceTo(plan.err, label.empty() ? "" : label + ": ") : TraceSink{}),
+      link_(machine_, speeds_, loop_.Sink(),
+            plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{}),
       collector_(machine_),
       recordingView_(view_, collector_,
-                     [this, append = plan.recordFile ? AppendRecordsTo(*plan.recordFile,
-                                                                       [err = plan.err](const std::string& text) {
-                                                                         std::fprintf(err, "velmo-cli: %s\n",
-                                                                                      text.c_str());
-                                                                       })
-                                                     : RecordingView::RecordWriter{}](const UnitRecord& record) {
-                       record_ = record;
+                     [this, append = AppendingFor(plan)](const UnitRecord& record) {
+                       record_ = record;  // for the summary, kept or not
                        if (append) append(record);
                      }),
       control_(recordingView_, link_, machine_, loader_, speeds_) {
