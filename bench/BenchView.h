@@ -15,15 +15,6 @@ class BenchView : public SessionView {
   explicit BenchView(SessionLoop& loop) : loop_(loop) {}
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  void Beep() override {}
-  void SetNotice(const std::string&) override {}
-  void SetModuleName(const std::string&) override {}
-  void SetStatusArrows(const std::string&) override {}
-  void SetPhaseText(const std::string&) override {}
-  void SetPercentText(const std::string&) override {}
-  void SetProgress(int) override {}
-  void EnableControl(ViewControl, bool) override {}
-  void FocusControl(ViewControl, bool) override {}
   void StartTimer(int periodMs) override { loop_.StartTimer(periodMs); }
   void KillTimer() override { loop_.KillTimer(); }
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;

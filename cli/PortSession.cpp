@@ -27,7 +27,7 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
     : plan_(plan),
       port_(std::move(port)),
       info_(std::move(info)),
-      view_(loop_, plan.request.operation, output, [this] { return machine_.ProtocolState(); }),
+      view_(loop_, output, [this] { return machine_.AwaitingHandshake(); }),
       link_(machine_, speeds_, loop_.Sink(),
             plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{}),
       collector_(machine_),

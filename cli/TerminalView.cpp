@@ -15,9 +15,8 @@ constexpr std::string_view kClearLine = "\r\x1b[K";    // back to column 0, eras
 
 }  // namespace
 
-TerminalView::TerminalView(SessionLoop& loop, Operation operation, TerminalOutput output,
-                           std::function<int()> protocolState)
-    : loop_(loop), operation_(operation), output_(output), protocolState_(std::move(protocolState)) {}
+TerminalView::TerminalView(SessionLoop& loop, TerminalOutput output, std::function<bool()> awaitingHandshake)
+    : loop_(loop), output_(output), awaitingHandshake_(std::move(awaitingHandshake)) {}
 
 void TerminalView::ClearLine() {
   if (!lineShown_ || output_.board != nullptr) return;
@@ -40,10 +39,8 @@ void TerminalView::Say(const std::string& text, bool toStderr) {
 
 void TerminalView::ShowMessage(const std::string& text) {
   // The completion is the command's result; everything else is a complaint.
-  const bool completed = text == texts::OperationComplete(static_cast<unsigned>(operation_));
-  // A halted exchange takes the live line with it: say where the session was
-  // when it ended, whether the controls were reset before the message or not.
-  if (!closed_ && run_ && !run_->phase.empty() && !loop_.TimerRunning()) CloseRun();
+  const bool completed = ending_ == Ending::Completed;
+  // A halted exchange took the live line with it: say where the session was when it ended.
   if (closed_ && output_.liveLine) {
     Say(completed ? DoneRecord(closed_->progress, closed_->seconds) : ProgressRecord(closed_->progress));
   }
@@ -67,17 +64,11 @@ void TerminalView::Beep() {
 void TerminalView::SetNotice(const std::string& text) {
   // The idle prompt asks for a document and a cable: the command line has both.
   if (text == texts::kNoticeIdle || text.empty()) return;
-  closed_.reset();  // a new exchange: the erase, a restart
   // The restart after the switch command repeats the notice of the Start word
   // for word, with only the reset of the controls between: once is enough.
   if (text == lastNotice_) return;
   lastNotice_ = text;
   Say(text);
-}
-
-void TerminalView::SetModuleName(const std::string& text) {
-  progress_.module = text;
-  if (text.empty()) CloseRun();  // the controls were reset: the next run starts afresh
 }
 
 void TerminalView::CloseRun() {
@@ -175,7 +166,7 @@ double TerminalView::Seconds() const {
 
 std::string TerminalView::StatusLine() const {
   if (run_) return ProgressLine(Shown(), static_cast<std::size_t>(output_.columns));
-  const bool waiting = protocolState_ && protocolState_() == 0;
+  const bool waiting = awaitingHandshake_ && awaitingHandshake_();
   std::string text = (waiting ? "Waiting for the scanner  " : "Talking to the scanner  ") + arrows_;
   return FitWidth(text, output_.columns > 1 ? output_.columns - 1 : 0);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Operation.h"
 #include "ProgressLine.h"
 #include "SessionLoop.h"
 #include "SessionView.h"
@@ -30,24 +29,26 @@ struct TerminalOutput {
 
 class TerminalView final : public SessionView {
  public:
-  TerminalView(SessionLoop& loop, Operation operation, TerminalOutput output, std::function<int()> protocolState);
+  // `awaitingHandshake`: whether the scanner has yet to answer, for the status line.
+  TerminalView(SessionLoop& loop, TerminalOutput output, std::function<bool()> awaitingHandshake);
 
   void ShowMessage(const std::string& text) override;
-  void Beep() override;
-  void SetNotice(const std::string& text) override;
-  void SetModuleName(const std::string& text) override;
-  void SetStatusArrows(const std::string& text) override;
-  void SetPhaseText(const std::string& text) override;
-  void SetPercentText(const std::string&) override {}
-  void SetProgress(int) override {}
-  void EnableControl(ViewControl, bool) override {}
-  void FocusControl(ViewControl, bool) override {}
   void StartTimer(int periodMs) override { loop_.StartTimer(periodMs); }
   void KillTimer() override { loop_.KillTimer(); }
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
+
+  void OnExchangeBegan() override { closed_.reset(); }
+  // The run under way ends with the exchange; the next starts afresh.
+  void OnExchangeHalted() override { CloseRun(); }
+  void OnEnding(Ending ending) override { ending_ = ending; }
   void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override;
-  void OnSessionEnded(Ending ending) override { ending_ = ending; }
   void OnScannerIdentified(const ScannerInfoBlock& block) override;
+
+  void Beep() override;
+  void SetNotice(const std::string& text) override;
+  void SetModuleName(const std::string& text) override { progress_.module = text; }
+  void SetStatusArrows(const std::string& text) override;
+  void SetPhaseText(const std::string& text) override;
 
   // The operator's --modules, as indices of the document; none: the previous choice.
   void RequestModules(std::optional<std::vector<std::uint8_t>> modules) { requested_ = std::move(modules); }
@@ -87,9 +88,8 @@ class TerminalView final : public SessionView {
   std::string StatusLine() const;
 
   SessionLoop& loop_;
-  Operation operation_;
   TerminalOutput output_;
-  std::function<int()> protocolState_;
+  std::function<bool()> awaitingHandshake_;
   std::optional<Ending> ending_;
   std::optional<std::vector<std::uint8_t>> requested_;
   std::string lastNotice_;  // the last notice said

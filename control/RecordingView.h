@@ -24,6 +24,10 @@ class RecordingView final : public SessionView {
     inner_.OnSessionEnded(ending);
   }
 
+  void OnExchangeBegan() override { inner_.OnExchangeBegan(); }
+  void OnExchangeHalted() override { inner_.OnExchangeHalted(); }
+  void OnEnding(Ending ending) override { inner_.OnEnding(ending); }
+
   void Beep() override { inner_.Beep(); }
   void SetNotice(const std::string& text) override { inner_.SetNotice(text); }
   void SetModuleName(const std::string& text) override { inner_.SetModuleName(text); }

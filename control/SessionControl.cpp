@@ -79,13 +79,14 @@ bool SessionControl::OnStart(const StartRequest& request) {
   // that the load is about to close, so it goes first.
   if (running_) {
     StopSession();
-    EndSession(Ending::Stopped);
+    EndSilently(Ending::Stopped);
   }
   lastRequest_ = request;
   scannerAnswered_ = false;
 
   const LoadResult load = loader_.Load(request.documentPath);
   if (!load.Loaded()) {
+    AnnounceEnding(Ending::DocumentRefused);
     if (load.beep) view_.Beep();
     view_.ShowMessage(load.message);
     EnableControls(false);
@@ -94,14 +95,15 @@ bool SessionControl::OnStart(const StartRequest& request) {
     return false;
   }
 
-  const UpgradeDocument& document = *loader_.Document();
+  const std::shared_ptr<UpgradeDocument> document = loader_.SharedDocument();
   SessionSetup setup;
-  setup.modules = &document.Modules();
-  setup.document = loader_.Document();
-  setup.documentKind = document.Kind();
+  // The table lives as long as the document that holds it.
+  setup.modules = std::shared_ptr<const std::vector<ModuleEntry>>(document, &document->Modules());
+  setup.document = document;
+  setup.documentKind = document->Kind();
   setup.operation = request.operation;
-  setup.date = document.DateField();
-  setup.version = document.VersionField();
+  setup.date = document->DateField();
+  setup.version = document->VersionField();
   setup.selection = loader_.Selection();
   machine_.HandOver(std::move(setup));
   return OpenAndBegin(request);
@@ -110,7 +112,7 @@ bool SessionControl::OnStart(const StartRequest& request) {
 bool SessionControl::OnIdentify(const StartRequest& request) {
   if (running_) {
     StopSession();
-    EndSession(Ending::Stopped);
+    EndSilently(Ending::Stopped);
   }
   lastRequest_ = request;
   scannerAnswered_ = false;
@@ -127,6 +129,7 @@ bool SessionControl::OpenAndBegin(const StartRequest& request) {
   OpenResult open;
   if (!request.portPath.empty()) open = link_.OpenPort(request.portPath, request.baud);
   if (!open.ok) {
+    AnnounceEnding(Ending::PortUnavailable);
     std::string message(texts::kComUnavailable);
     if (!open.reason.empty()) message += "\n" + open.reason;
     view_.ShowMessage(message);
@@ -148,6 +151,7 @@ void SessionControl::BeginExchange(bool erasing) {
   // reply in the state the previous exchange left.
   machine_.BeginHandshake();
   link_.StartMonitor(session_);
+  view_.OnExchangeBegan();
   ResetArrows();
   view_.SetNotice(std::string(erasing ? texts::kNoticeErasing : texts::kNoticeRestartPower));
   link_.ResetTicks();
@@ -160,7 +164,7 @@ void SessionControl::BeginExchange(bool erasing) {
 void SessionControl::OnStop() {
   const bool wasRunning = running_;
   StopSession();
-  if (wasRunning) EndSession(Ending::Stopped);
+  if (wasRunning) EndSilently(Ending::Stopped);
 }
 
 void SessionControl::StopSession() {
@@ -169,11 +173,13 @@ void SessionControl::StopSession() {
 }
 
 void SessionControl::HaltExchange() {
+  const bool wasRunning = running_;
   link_.HaltMonitor();
   link_.ResetTicks();
   view_.KillTimer();
   running_ = false;
   session_ = 0;
+  if (wasRunning) view_.OnExchangeHalted();
 }
 
 void SessionControl::ResetControls() {
@@ -196,15 +202,16 @@ bool SessionControl::CloseNeedsConfirmation() const {
   // changes nothing at all; after that a writing run cut short (above all
   // during the erase restart) can leave the scanner without a working program.
   const bool writing = lastRequest_.operation != Operation::Verify && !machine_.Setup().identifyOnly;
-  return running_ && writing && (scannerAnswered_ || machine_.ProtocolState() != 0);
+  return running_ && writing && (scannerAnswered_ || !machine_.AwaitingHandshake());
 }
 
 void SessionControl::OnTimer() {
   if (!running_) return;  // a tick queued before the timer was killed
   AnimateArrows();
   const std::uint32_t ticks = link_.AddTick();
-  if (machine_.ProtocolState() != 0) scannerAnswered_ = true;
-  if (machine_.ProtocolState() == 0) {
+  const bool awaitingHandshake = machine_.AwaitingHandshake();
+  if (!awaitingHandshake) scannerAnswered_ = true;
+  if (awaitingHandshake) {
     link_.RequestSend(frames::Handshake());
   } else if (ticks >= kWatchdogTicks) {
     FailSession(std::string(texts::kComInterrupted), Ending::Interrupted);
@@ -214,7 +221,7 @@ void SessionControl::OnTimer() {
 void SessionControl::AnimateArrows() {
   if (arrowStep_ >= 0 && arrowStep_ < kLongArrowCycle) view_.SetStatusArrows(std::string(kArrowFrames[arrowStep_]));
   ++arrowStep_;
-  const int cycle = machine_.ProtocolState() == 0 ? kShortArrowCycle : kLongArrowCycle;
+  const int cycle = machine_.AwaitingHandshake() ? kShortArrowCycle : kLongArrowCycle;
   if (arrowStep_ >= cycle) arrowStep_ = 0;
 }
 
@@ -227,41 +234,41 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
   // A notification of a halted session must not act: a late Erased or Restart
   // would otherwise start again a session the operator stopped.
   if (!running_ || notification.session != session_) return;
-  if (observer_) observer_(notification.notification);
-  const auto& [note, wParam, lParam] = notification.notification;
+  const Notification& n = notification.notification;
+  if (observer_) observer_(n);
   // The port's own failures may come before the scanner ever answered; every other note follows an answer.
-  if (note != Note::WriteError && note != Note::ReadError && note != Note::LinkLost) scannerAnswered_ = true;
-  const std::vector<ModuleEntry>* modules = machine_.Setup().modules;
-  const bool knownModule = modules != nullptr && wParam < modules->size();
+  if (n.note != Note::WriteError && n.note != Note::ReadError && n.note != Note::LinkLost) scannerAnswered_ = true;
+  const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
+  const std::uint32_t index = n.ModuleIndex();
+  const bool knownModule = modules != nullptr && index < modules->size();
 
-  switch (note) {
+  switch (n.note) {
     case Note::Module:
-      if (knownModule) view_.SetModuleName(DisplayText((*modules)[wParam].name));
+      if (knownModule) view_.SetModuleName(DisplayText((*modules)[index].name));
       break;
     case Note::Progress:
       if (knownModule) {
-        const std::uint32_t length = (*modules)[wParam].length;
-        const unsigned percent = PercentDone(lParam, length);
+        const std::uint32_t length = (*modules)[index].length;
+        const unsigned percent = PercentDone(n.BytesDone(), length);
         view_.SetPercentText(texts::Percent(percent));
         view_.SetProgress(static_cast<int>(percent));
-        view_.OnModuleProgress(wParam, lParam, length);
+        view_.OnModuleProgress(index, n.BytesDone(), length);
       }
       break;
     case Note::Done:
       StopSession();
-      view_.ShowMessage(texts::OperationComplete(wParam));
+      AnnounceEnding(Ending::Completed);
+      view_.ShowMessage(texts::OperationComplete(static_cast<unsigned>(n.CompletedOperation())));
       EndSession(Ending::Completed);
       break;
-    case Note::Failed: OnFailed(wParam); break;
+    case Note::Failed: OnFailed(n.Kind()); break;
     case Note::Phase:
-      if (const std::string_view name = texts::PhaseName(wParam); !name.empty()) view_.SetPhaseText(std::string(name));
+      if (const std::string_view name = texts::PhaseName(n.Code()); !name.empty()) view_.SetPhaseText(std::string(name));
       break;
-    case Note::Linked:
-      view_.SetNotice(std::string(wParam == 1 ? texts::kNoticeLinkedErase : texts::kNoticeLinked));
-      break;
+    case Note::Linked: view_.SetNotice(std::string(n.Erasing() ? texts::kNoticeLinkedErase : texts::kNoticeLinked)); break;
     case Note::Erased:
       StopSession();
-      machine_.SetPhase(1);
+      machine_.SetPhase(RunPhase::Resumed);
       BeginExchange(true);
       break;
     case Note::Restart:
@@ -270,6 +277,7 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       break;
     case Note::Version: {
       StopSession();
+      AnnounceEnding(Ending::ScannerRefused);
       view_.ShowMessage(RefusalNotice(machine_.InfoBlock()));
       EndSession(Ending::ScannerRefused);
       break;
@@ -286,13 +294,14 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
     }
     case Note::Identified:
       StopSession();
+      AnnounceEnding(Ending::Completed);
       view_.OnScannerIdentified(machine_.InfoBlock());
       EndSession(Ending::Completed);
       break;
     case Note::Select: OnSelect(); break;
     case Note::WriteError:
-    case Note::ReadError: OnLinkError(note); break;
-    case Note::LinkLost: FailSession(texts::LinkLost(wParam), Ending::Interrupted); break;
+    case Note::ReadError: OnLinkError(n.note); break;
+    case Note::LinkLost: FailSession(texts::LinkLost(n.SystemError()), Ending::Interrupted); break;
     case Note::DocumentUnreadable:
       FailSession(texts::DocumentUnreadable(DisplayText(DocumentPath())), Ending::DocumentUnreadable);
       break;
@@ -305,16 +314,16 @@ void SessionControl::FailSession(const std::string& message, Ending ending) {
 }
 
 void SessionControl::ReportFailure(const std::string& message, Ending ending) {
+  AnnounceEnding(ending);
   if (!message.empty()) view_.ShowMessage(message);
   ResetControls();
   EndSession(ending);
 }
 
-void SessionControl::OnFailed(std::uint32_t kind) {
+void SessionControl::OnFailed(FailKind kind) {
   // Halted first: the place of the failure and the document are read once the monitor is gone.
   HaltExchange();
-  const auto failed = std::ranges::find_if(
-      kFailedEndings, [kind](const FailedEnding& f) { return static_cast<std::uint32_t>(f.kind) == kind; });
+  const auto failed = std::ranges::find_if(kFailedEndings, [kind](const FailedEnding& f) { return f.kind == kind; });
   // A kind the tool does not know ends the session without a box.
   if (failed == kFailedEndings.end()) return ReportFailure({}, Ending::WriteError);
   std::string message(failed->text);
@@ -331,7 +340,7 @@ std::string SessionControl::FailurePlaceText() const {
   const std::optional<FailurePlace>& place = machine_.LastFailure();
   if (!place) return {};
   if (place->closingFrame) return std::string(texts::kFailedAtClosing);
-  const std::vector<ModuleEntry>* modules = machine_.Setup().modules;
+  const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
   if (modules == nullptr || place->moduleIndex >= modules->size()) return {};
   return texts::FailedAt(DisplayText((*modules)[place->moduleIndex].name), place->block, place->blocks, place->address,
                          place->differingAddress);
@@ -349,12 +358,11 @@ void SessionControl::OnLinkError(Note note) {
 
 void SessionControl::OnSelect() {
   const std::uint64_t session = session_;
-  machine_.selectionReply.store(SessionMachine::kSelectionAsked);
   const SessionSetup& setup = machine_.Setup();
   const UpgradeDocument* document = loader_.Document();
 
   ModuleListRequest request;
-  request.modules = setup.modules;
+  request.modules = setup.modules.get();
   request.date = document != nullptr ? DisplayText(document->Date()) : std::string();
   request.version = document != nullptr ? DisplayText(document->Version()) : std::string();
   request.freeSelection = FreeSelection(setup.operation, setup.documentKind);
@@ -371,17 +379,18 @@ void SessionControl::OnSelect() {
     confirmed = !chosen.empty();
   }
   if (confirmed) {
-    machine_.SetSelection(chosen);
-    loader_.SetSelection(std::move(chosen));
-  } else {
-    // The session is halted before the table it reads is released. The
-    // front end may have ended it already while the list was open.
-    const bool stillRunning = running_ && session_ == session;
-    if (stillRunning) StopSession();
-    loader_.Close();
-    if (stillRunning) EndSession(Ending::Cancelled);
+    loader_.SetSelection(chosen);
+    machine_.DeliverSelection(std::move(chosen));
+    return;
   }
-  machine_.selectionReply.store(SessionMachine::kSelectionDone);
+  // The session is halted before the table it reads is let go. The front
+  // end may have ended it already while the list was open.
+  const bool stillRunning = running_ && session_ == session;
+  if (stillRunning) StopSession();
+  loader_.Close();
+  if (!running_) machine_.ReleaseDocument();
+  machine_.DeliverSelection(std::nullopt);
+  if (stillRunning) EndSilently(Ending::Cancelled);
 }
 
 std::string SessionControl::DocumentPath() const {
@@ -394,6 +403,7 @@ void SessionControl::Shutdown() {
   link_.HaltMonitor();
   link_.ClosePort();
   loader_.Close();
+  machine_.ReleaseDocument();
 }
 
 }  // namespace velmo

@@ -67,13 +67,20 @@ class SessionControl {
   void StopSession();  // OnStop without reporting an ending
   bool OpenAndBegin(const StartRequest& request);
   void EnableControls(bool running);
+  // A session ends in two calls to the view: OnEnding before the message that
+  // tells the operator (if any), OnSessionEnded once everything is said.
+  void AnnounceEnding(Ending ending) { view_.OnEnding(ending); }
   void EndSession(Ending ending) { view_.OnSessionEnded(ending); }
+  void EndSilently(Ending ending) {
+    AnnounceEnding(ending);
+    EndSession(ending);
+  }
   void OnSelect();
   // Halts, shows `message` (none when empty), resets the controls and reports the ending.
   void FailSession(const std::string& message, Ending ending);
   void ReportFailure(const std::string& message, Ending ending);  // FailSession once halted
   std::string FailurePlaceText() const;  // the line under a failure message; empty when unknown
-  void OnFailed(std::uint32_t kind);
+  void OnFailed(FailKind kind);
   void OnLinkError(Note note);
   std::string DocumentPath() const;
 

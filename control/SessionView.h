@@ -48,16 +48,6 @@ class SessionView {
 
   // A modal box with the application's title and OK; returns when closed.
   virtual void ShowMessage(const std::string& text) = 0;
-  virtual void Beep() = 0;
-
-  virtual void SetNotice(const std::string& text) = 0;
-  virtual void SetModuleName(const std::string& text) = 0;
-  virtual void SetStatusArrows(const std::string& text) = 0;
-  virtual void SetPhaseText(const std::string& text) = 0;
-  virtual void SetPercentText(const std::string& text) = 0;
-  virtual void SetProgress(int percent) = 0;
-  virtual void EnableControl(ViewControl control, bool enabled) = 0;
-  virtual void FocusControl(ViewControl control, bool selectAll = false) = 0;
 
   // The handshake timer: one OnTimer of the control per period.
   virtual void StartTimer(int periodMs) = 0;
@@ -66,14 +56,31 @@ class SessionView {
   // The modal module list. True on OK, with the chosen indices in table order.
   virtual bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) = 0;
 
-  // The path box gets `path` (the system document after the main-board notice).
-  virtual void SetDocumentPath(const std::string& /*path*/) {}
-
-  // Optional reports for front ends that show more than the window does.
-  virtual void OnModuleProgress(std::size_t /*moduleIndex*/, std::uint32_t /*bytesDone*/, std::uint32_t /*length*/) {}
+  // What happened, for views that follow the session rather than show fields.
+  // An exchange began: at Start, and again after the switch command and the erase.
+  virtual void OnExchangeBegan() {}
+  // A running exchange was halted: its monitor is gone and nothing more of it arrives.
+  virtual void OnExchangeHalted() {}
+  // How the session ends, told before the message that says it (if any).
+  virtual void OnEnding(Ending /*ending*/) {}
+  // The session is over, its message said: the last call of a Start.
   virtual void OnSessionEnded(Ending /*ending*/) {}
+  virtual void OnModuleProgress(std::size_t /*moduleIndex*/, std::uint32_t /*bytesDone*/, std::uint32_t /*length*/) {}
   // A read-only identification has read the unit; the block holds what it gave.
   virtual void OnScannerIdentified(const ScannerInfoBlock& /*block*/) {}
+
+  // The window's fields and controls; a view that shows less leaves them out.
+  virtual void Beep() {}
+  virtual void SetNotice(const std::string& /*text*/) {}
+  virtual void SetModuleName(const std::string& /*text*/) {}
+  virtual void SetStatusArrows(const std::string& /*text*/) {}
+  virtual void SetPhaseText(const std::string& /*text*/) {}
+  virtual void SetPercentText(const std::string& /*text*/) {}
+  virtual void SetProgress(int /*percent*/) {}
+  virtual void EnableControl(ViewControl /*control*/, bool /*enabled*/) {}
+  virtual void FocusControl(ViewControl /*control*/, bool /*selectAll*/ = false) {}
+  // The path box gets `path` (the system document after the main-board notice).
+  virtual void SetDocumentPath(const std::string& /*path*/) {}
 };
 
 }  // namespace velmo

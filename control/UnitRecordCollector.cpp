@@ -15,8 +15,6 @@
 namespace velmo {
 namespace {
 
-// wParam of Note::Phase.
-constexpr std::uint32_t kPhaseWrite = 1, kPhaseRead = 2;
 // What the closing write-back records of the document's texts (first bytes of each field).
 constexpr std::size_t kRecordedDate = 11, kRecordedVersion = 10;
 
@@ -99,13 +97,13 @@ void UnitRecordCollector::Begin(const RecordStart& start) {
 }
 
 void UnitRecordCollector::OnNotification(const Notification& notification) {
-  const auto& [note, wParam, lParam] = notification;
-  const bool known = wParam < g_.states.size();
-  switch (note) {
+  const std::uint32_t index = notification.ModuleIndex();
+  const bool known = index < g_.states.size();
+  switch (notification.note) {
     case Note::Phase:
       g_.moduleStarting = false;
-      if (wParam == kPhaseWrite) g_.direction = Direction::Write;
-      if (wParam == kPhaseRead) {
+      if (notification.Code() == PhaseCode::Write) g_.direction = Direction::Write;
+      if (notification.Code() == PhaseCode::ReadBack) {
         if (g_.direction != Direction::Read && g_.record.operation == Operation::UpgradeVerify)
           g_.verificationStarted = true;
         g_.direction = Direction::Read;
@@ -114,19 +112,19 @@ void UnitRecordCollector::OnNotification(const Notification& notification) {
     case Note::Module:
       FinishReadBack();
       if (!g_.transferStarted) g_.transferStarted = std::chrono::steady_clock::now();
-      if (known) g_.current = wParam;
+      if (known) g_.current = index;
       g_.moduleStarting = true;
       break;
     case Note::Progress: {
       if (!known || g_.moduleStarting) break;  // the module start's own report of 0
-      g_.current = wParam;
-      ModuleState& state = g_.states[wParam];
+      g_.current = index;
+      ModuleState& state = g_.states[index];
       // A written block is reported once accepted; a read-back before it is compared.
       if (g_.direction == Direction::Write) {
-        state.written = lParam;
-        state.writeDone = lParam >= g_.modules[wParam].length;
+        state.written = notification.BytesDone();
+        state.writeDone = notification.BytesDone() >= g_.modules[index].length;
       } else if (g_.direction == Direction::Read) {
-        state.read = lParam;
+        state.read = notification.BytesDone();
       }
       break;
     }

@@ -27,8 +27,10 @@ LoadResult DocumentLoader::Load(std::string_view path) {
   }
   document_.reset();
 
-  LoadResult result = UpgradeDocument::Open(std::string(path), document_);
+  std::unique_ptr<UpgradeDocument> opened;
+  LoadResult result = UpgradeDocument::Open(std::string(path), opened);
   if (!result.Loaded()) return result;
+  document_ = std::move(opened);
 
   // The same document may have changed on disk since the choice was made:
   // a kept choice never names a module the table no longer has.

@@ -20,9 +20,11 @@ class DocumentLoader {
   LoadResult Load(std::string_view path);
 
   UpgradeDocument* Document() const { return document_.get(); }
+  // For the session, which keeps the document open as long as it reads it.
+  std::shared_ptr<UpgradeDocument> SharedDocument() const { return document_; }
   const std::vector<std::uint8_t>& Selection() const { return selection_; }
   void SetSelection(std::vector<std::uint8_t> selection) { selection_ = std::move(selection); }
-  // The module list was cancelled: the table is released and the next Start loads anew.
+  // The module list was cancelled: the table is let go and the next Start loads anew.
   void Close() { document_.reset(); }
   const std::string& RememberedPath() const { return rememberedPath_; }
   // The state a previous run of the tool left behind (the terminal keeps it
@@ -34,7 +36,7 @@ class DocumentLoader {
 
  private:
   std::string rememberedPath_;
-  std::unique_ptr<UpgradeDocument> document_;
+  std::shared_ptr<UpgradeDocument> document_;
   std::vector<std::uint8_t> selection_;
 };
 

@@ -25,12 +25,6 @@ enum State : int {
   kSwitchSending = 22,
 };
 
-// wParam values the front end tells the notifications apart by.
-constexpr std::uint32_t kPhaseWrite = 1, kPhaseReadBack = 2, kPhaseErase = 255;
-constexpr std::uint32_t kUnitRestarts = 9;   // Erased and Restart: the unit goes away
-constexpr std::uint32_t kSelectModules = 2;  // Select
-constexpr std::uint32_t kLinkedNow = 0, kLinkedAfterErase = 1;
-
 constexpr std::size_t kDataOffset = 3;  // block data follows the length and command (frame) or the status (reply)
 constexpr std::uint8_t kFiller = 0xFF;  // pads a module's last block
 constexpr std::uint8_t kSwitchTarget = 2;
@@ -60,12 +54,12 @@ void SessionMachine::HandOver(SessionSetup setup) {
   setup_ = std::move(setup);
   // Identification alone reads target 1 as the unit comes up: no switch is due.
   switchPending_ = !setup_.identifyOnly;
-  phase_ = setup_.operation == Operation::Verify && !setup_.identifyOnly ? 1 : 0;
+  phase_ = setup_.operation == Operation::Verify && !setup_.identifyOnly ? RunPhase::Resumed : RunPhase::First;
   selectionPos_ = 0;
-  subStep_ = 0;
+  subStep_ = SubStep::None;
   moduleBytesDone_ = 0;
   failure_.reset();
-  selectionReply = kSelectionAsked;
+  selectionReply_ = SelectionReply::Asked;
   sendBuffer_ = Frame{};
   infoBlock_.Reset();
   SetState(kHandshake);
@@ -73,8 +67,22 @@ void SessionMachine::HandOver(SessionSetup setup) {
 
 void SessionMachine::BeginHandshake() { SetState(kHandshake); }
 
-void SessionMachine::SetSelection(std::span<const std::uint8_t> selection) {
-  setup_.selection.assign(selection.begin(), selection.end());
+bool SessionMachine::AwaitingHandshake() const { return ProtocolState() == kHandshake; }
+
+void SessionMachine::DeliverSelection(std::optional<std::vector<std::uint8_t>> chosen) {
+  if (chosen) setup_.selection = std::move(*chosen);
+  // Release: the monitor that sees Done sees the selection written before it.
+  selectionReply_.store(SelectionReply::Done, std::memory_order_release);
+}
+
+bool SessionMachine::TakeSelectionRequest() {
+  SelectionReply ask = SelectionReply::Ask;
+  return selectionReply_.compare_exchange_strong(ask, SelectionReply::Asked, std::memory_order_acq_rel);
+}
+
+void SessionMachine::ReleaseDocument() {
+  setup_.modules.reset();
+  setup_.document.reset();
 }
 
 Step SessionMachine::HandleReply(std::span<const std::uint8_t> reply) {
@@ -87,7 +95,7 @@ Step SessionMachine::HandleReply(std::span<const std::uint8_t> reply) {
     case kScannerRefused: return ScannerRefused();
     case kIdentifyClosed: {
       Step step;
-      step.before.Add(Note::Identified);
+      step.before.Add(Notification::Identified());
       return step;
     }
     case kModuleSelection: return ModuleSelection(accepted);
@@ -112,11 +120,11 @@ Step SessionMachine::Handshake(std::span<const std::uint8_t> reply) {
   }
   if (!IsHandshakeAnswer(reply)) return {};  // the timer offers the word again
   int next = kModuleStart;                   // a run after an erase goes straight to its module
-  if (phase_ == 0) {
-    subStep_ = 1;
+  if (phase_ == RunPhase::First) {
+    subStep_ = SubStep::HostTargetSelected;
     next = kIdentification;
   } else if (setup_.operation == Operation::Verify) {
-    selectionReply = kSelectionAsk;
+    selectionReply_ = SelectionReply::Ask;
     next = kModuleSelection;
   }
   return Send({}, Pause::Call, frames::SelectTarget(kSectorTarget), next);
@@ -129,31 +137,37 @@ Step SessionMachine::Switch() {
   }
   switchPending_ = false;
   Step step = Send({}, Pause::Frame, frames::SwitchCommand(), kSwitchSending);
-  step.after.Add(Note::Restart, kUnitRestarts);
+  step.after.Add(Notification::Restart());
   return step;
 }
 
 Step SessionMachine::Identification(std::span<const std::uint8_t> reply, bool accepted) {
   if (!accepted) return Repeat();
   switch (subStep_) {
-    case 1: subStep_ = 2; return Send({}, Pause::Frame, frames::SetAddress(kHostSectorAddress), kIdentification);
-    case 2: subStep_ = 3; return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
-    case 3:
+    case SubStep::HostTargetSelected:
+      subStep_ = SubStep::HostAddressSet;
+      return Send({}, Pause::Frame, frames::SetAddress(kHostSectorAddress), kIdentification);
+    case SubStep::HostAddressSet:
+      subStep_ = SubStep::HostSectorRead;
+      return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
+    case SubStep::HostSectorRead:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Host, ReplyData(reply));
       if (!infoBlock_.SeriesAccepted()) {
         if (setup_.identifyOnly) return CloseIdentification();
         return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
       }
-      subStep_ = 4;
+      subStep_ = SubStep::ApplicationAddressSet;
       return Send({}, Pause::Frame, frames::SetAddress(kApplicationSectorAddress), kIdentification);
-    case 4: subStep_ = 5; return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
-    case 5:
+    case SubStep::ApplicationAddressSet:
+      subStep_ = SubStep::ApplicationSectorRead;
+      return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
+    case SubStep::ApplicationSectorRead:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Application, ReplyData(reply));
       if (setup_.identifyOnly) return CloseIdentification();
       if (infoBlock_.IdentityBlank()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
-      selectionReply = kSelectionAsk;
+      selectionReply_ = SelectionReply::Ask;
       return Send({}, Pause::Frame, frames::SelectTarget(kSectorTarget), kModuleSelection);
     default: return Repeat();
   }
@@ -161,7 +175,7 @@ Step SessionMachine::Identification(std::span<const std::uint8_t> reply, bool ac
 
 Step SessionMachine::ScannerRefused() {
   Step step;
-  step.before.Add(Note::Version);
+  step.before.Add(Notification::Version());
   return step;
 }
 
@@ -174,10 +188,9 @@ Step SessionMachine::CloseIdentification() {
 Step SessionMachine::ModuleSelection(bool accepted) {
   Step step = Repeat();
   if (!accepted) return step;
-  int ask = kSelectionAsk;
-  if (selectionReply.compare_exchange_strong(ask, kSelectionAsked)) {
-    step.before.Add(Note::Select, kSelectModules);
-  } else if (selectionReply == kSelectionDone) {
+  if (TakeSelectionRequest()) {
+    step.before.Add(Notification::Select());
+  } else if (SelectionState() == SelectionReply::Done) {
     SetState(kModuleStart);
   }
   return step;
@@ -190,12 +203,11 @@ Step SessionMachine::ModuleStartAfterSelection(bool accepted) {
   Step step;
   if (!PositionAtModule()) return EndUnreadable(step);
   const ModuleEntry& module = *CurrentModule();
-  if (ErasedFirst(module)) {
-    step.before.Add(Note::Linked, kLinkedAfterErase);
-  } else {
-    step.before.Add(Note::Linked, kLinkedNow);
-    step.before.Add(Note::Module, CurrentIndex());
-    step.before.Add(Note::Progress, CurrentIndex(), 0);
+  const bool erasing = ErasedFirst(module);
+  step.before.Add(Notification::Linked(erasing));
+  if (!erasing) {
+    step.before.Add(Notification::Module(CurrentIndex()));
+    step.before.Add(Notification::Progress(CurrentIndex(), 0));
   }
   return Send(step, Pause::Call, frames::SelectTarget(module.target), kTargetSelected);
 }
@@ -213,14 +225,14 @@ Step SessionMachine::AddressSet(bool accepted) {
   if (!accepted) return Repeat();
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable({});
-  if (setup_.operation == Operation::Verify || phase_ == 2) return NextBlockToReadBack({});
+  if (setup_.operation == Operation::Verify || phase_ == RunPhase::Verification) return NextBlockToReadBack({});
   if (!ErasedFirst(*module)) return NextBlockToWrite({});
-  // The unit erases and restarts; the front end begins a new handshake with phase 1.
+  // The unit erases and restarts; the front end begins a new handshake, phase Resumed.
   Step step;
-  step.before.Add(Note::Phase, kPhaseErase);
+  step.before.Add(Notification::Phase(PhaseCode::Erase));
   step = Send(step, Pause::Frame, frames::EraseChip(), kAddressSet);
   switchPending_ = true;
-  step.after.Add(Note::Erased, kUnitRestarts);
+  step.after.Add(Notification::Erased());
   return step;
 }
 
@@ -229,10 +241,10 @@ Step SessionMachine::BlockWritten(bool accepted) {
   if (!accepted) return Fail(step, FailKind::WriteRefused, BlockPlace(blockStart_));
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable(step);
-  step.before.Add(Note::Progress, CurrentIndex(), moduleBytesDone_);
+  step.before.Add(Notification::Progress(CurrentIndex(), moduleBytesDone_));
   if (moduleBytesDone_ < module->length) return NextBlockToWrite(step);
   if (++selectionPos_ < setup_.selection.size()) return ModuleStart(step);
-  subStep_ = 1;
+  subStep_ = SubStep::WriteBackTargetSelected;
   return Send(step, Pause::Frame, frames::SelectTarget(kSectorTarget), kClosingWriteBack);
 }
 
@@ -241,16 +253,18 @@ Step SessionMachine::ClosingWriteBack(bool accepted) {
   if (!accepted) return Repeat();
   const Sector sector = SectorOfKind(setup_.documentKind);
   switch (subStep_) {
-    case 1: subStep_ = 2; return Send({}, Pause::Frame, frames::SetAddress(SectorAddress(sector)), kClosingWriteBack);
-    case 2: {
-      subStep_ = 3;
+    case SubStep::WriteBackTargetSelected:
+      subStep_ = SubStep::WriteBackAddressSet;
+      return Send({}, Pause::Frame, frames::SetAddress(SectorAddress(sector)), kClosingWriteBack);
+    case SubStep::WriteBackAddressSet: {
+      subStep_ = SubStep::SectorWritten;
       const Block data = infoBlock_.RecordDocument(sector, setup_.date, setup_.version);
       return Send({}, Pause::Frame, frames::WriteBlock(data), kClosingWriteBack);
     }
-    case 3:
+    case SubStep::SectorWritten:
       if (setup_.operation == Operation::UpgradeVerify) {
         selectionPos_ = 0;
-        phase_ = 2;
+        phase_ = RunPhase::Verification;
         return ModuleStart({});
       }
       return Send({}, Pause::Frame, frames::EndWrite(), kWriteClosed);
@@ -263,7 +277,7 @@ Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool acc
   if (!DataAccepted(reply, accepted)) return Fail(step, FailKind::ReadRefused, BlockPlace(moduleBytesDone_));
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable(step);
-  step.before.Add(Note::Progress, CurrentIndex(), moduleBytesDone_);
+  step.before.Add(Notification::Progress(CurrentIndex(), moduleBytesDone_));
 
   Block expected;
   expected.fill(kFiller);
@@ -288,7 +302,7 @@ Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool acc
 Step SessionMachine::Closing(bool accepted) {
   Step step;
   if (accepted) {
-    step.before.Add(Note::Done, static_cast<std::uint32_t>(setup_.operation));
+    step.before.Add(Notification::Done(setup_.operation));
     return step;
   }
   FailurePlace place;
@@ -317,8 +331,8 @@ Step SessionMachine::Send(Step step, Pause pause, const Frame& frame, int nextSt
 Step SessionMachine::ModuleStart(Step step) {
   if (!PositionAtModule()) return EndUnreadable(step);
   const ModuleEntry& module = *CurrentModule();
-  step.before.Add(Note::Module, CurrentIndex());
-  step.before.Add(Note::Progress, CurrentIndex(), 0);
+  step.before.Add(Notification::Module(CurrentIndex()));
+  step.before.Add(Notification::Progress(CurrentIndex(), 0));
   return Send(step, Pause::Call, frames::SelectTarget(module.target), kTargetSelected);
 }
 
@@ -334,18 +348,18 @@ Step SessionMachine::NextBlockToWrite(Step step) {
   if (const auto sector = ScannerInfoBlock::SectorOfModule(CurrentIndex(), module.target)) {
     infoBlock_.MergeIntoFrame(*sector, data);
   }
-  step.before.Add(Note::Phase, kPhaseWrite);
+  step.before.Add(Notification::Phase(PhaseCode::Write));
   return Send(step, Pause::Frame, frame, kBlockWritten);
 }
 
 Step SessionMachine::NextBlockToReadBack(Step step) {
-  step.before.Add(Note::Phase, kPhaseReadBack);
+  step.before.Add(Notification::Phase(PhaseCode::ReadBack));
   return Send(step, Pause::Frame, frames::ReadBlock(), kBlockReadBack);
 }
 
 Step SessionMachine::Fail(Step step, FailKind kind, FailurePlace place) {
   failure_ = place;
-  step.before.Add(Note::Failed, static_cast<std::uint32_t>(kind));
+  step.before.Add(Notification::Failed(kind));
   return step;
 }
 
@@ -364,7 +378,7 @@ FailurePlace SessionMachine::BlockPlace(std::uint32_t blockStart) const {
 // The module data ran out (the document changed under the tool): nothing
 // that was not read may go out or be compared, so the exchange ends here.
 Step SessionMachine::EndUnreadable(Step step) const {
-  step.before.Add(Note::DocumentUnreadable, CurrentModule() != nullptr ? CurrentIndex() : 0);
+  step.before.Add(Notification::DocumentUnreadable(CurrentModule() != nullptr ? CurrentIndex() : 0));
   step.pause = Pause::None;
   step.send = false;
   return step;
@@ -386,9 +400,11 @@ std::uint32_t SessionMachine::BlockBytes(const ModuleEntry& module) const {
   return std::min<std::uint32_t>(left, kBlockSize);
 }
 
-// Only the first run erases: after the erase (phase 1) and in the
-// verification run (phase 2) a target-2 module goes to its own address.
-bool SessionMachine::ErasedFirst(const ModuleEntry& module) const { return phase_ == 0 && module.target == 2; }
+// Only the first run erases: after the erase and in the verification run a
+// target-2 module goes to its own address.
+bool SessionMachine::ErasedFirst(const ModuleEntry& module) const {
+  return phase_ == RunPhase::First && module.target == 2;
+}
 
 const ModuleEntry* SessionMachine::CurrentModule() const {
   if (setup_.modules == nullptr || selectionPos_ >= setup_.selection.size()) return nullptr;

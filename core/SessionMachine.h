@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,10 +19,12 @@
 
 namespace velmo {
 
-// What a successful document load hands to the session at Start.
+// What a successful document load hands to the session at Start. The
+// session shares the document: a load or close in the front end while a
+// monitor still runs leaves the old one alive until the session lets go.
 struct SessionSetup {
-  const std::vector<ModuleEntry>* modules = nullptr;  // owned by the document, outlives the session
-  ModuleDataSource* document = nullptr;               // the open document, read while the exchange runs
+  std::shared_ptr<const std::vector<ModuleEntry>> modules;
+  std::shared_ptr<ModuleDataSource> document;  // read while the exchange runs
   DocumentKind documentKind = DocumentKind::Application;
   Operation operation = Operation::Upgrade;
   std::array<char, 20> date{};          // raw date field of the document
@@ -43,6 +46,20 @@ struct FailurePlace {
   bool closingFrame = false;                      // the closing frame after the last module, not a block
 };
 
+// Which run of a Start this is (`phase`); the numbers are the unit's own.
+enum class RunPhase : std::uint8_t {
+  First = 0,         // of "Upgrade" or "Upgrade+Verify": identify, select, erase target 2 before writing it
+  Resumed = 1,       // "Verify", or any run after the erase: straight to the modules, nothing erased
+  Verification = 2,  // the read-back run of "Upgrade+Verify" after the writing
+};
+
+// The module-selection hand-off between the monitor and the front end (`selectionReply`).
+enum class SelectionReply : std::uint8_t {
+  Asked = 0,  // no request pending, or the front end is asking the operator
+  Ask = 1,    // the monitor wants the operator's selection
+  Done = 2,   // the front end has answered
+};
+
 enum class Pause : std::uint8_t {
   None,
   Call,   // callSpeedFactor
@@ -60,11 +77,8 @@ struct Step {
 
 class SessionMachine {
  public:
-  // Selection word shared with the front end during module selection.
-  static constexpr int kSelectionAsk = 1, kSelectionAsked = 0, kSelectionDone = 2;
-
-  // Start: takes over a loaded document. switchPending 1, phase 1 for
-  // "Verify" and 0 otherwise, selectionPos 0, the information block reset.
+  // Start: takes over a loaded document. switchPending 1, phase Resumed for
+  // "Verify" and First otherwise, selectionPos 0, the information block reset.
   void HandOver(SessionSetup setup);
   // Every (re)start of the handshake: protocolState 0; all else survives.
   void BeginHandshake();
@@ -74,13 +88,21 @@ class SessionMachine {
   // The frame the last sending step prepared; a repeat sends it unchanged.
   const Frame& Outgoing() const { return sendBuffer_; }
 
-  // The front end's answers. SetPhase only while no monitor runs (the restart
-  // after an erase); SetSelection before selectionReply becomes 2.
-  void SetPhase(unsigned phase) { phase_ = phase; }
-  void SetSelection(std::span<const std::uint8_t> selection);
+  // The front end's answers. SetPhase only while no monitor runs (the restart after an erase).
+  void SetPhase(RunPhase phase) { phase_.store(phase); }
+  // The operator answered the module list: a confirmed choice becomes the
+  // selection, then the monitor may go on. Without one (cancelled: the
+  // session is halted by then) the selection stays and the hand-off ends.
+  void DeliverSelection(std::optional<std::vector<std::uint8_t>> chosen);
+  SelectionReply SelectionState() const { return selectionReply_.load(std::memory_order_acquire); }
+  // Lets go of the document; only while no monitor runs.
+  void ReleaseDocument();
 
+  // The number the unit's traces show.
   int ProtocolState() const { return protocolState_.load(std::memory_order_acquire); }
-  unsigned Phase() const { return phase_; }
+  // Still offering the handshake word: the scanner has not answered yet.
+  bool AwaitingHandshake() const;
+  RunPhase Phase() const { return phase_.load(); }
   Operation GetOperation() const { return setup_.operation; }
   const SessionSetup& Setup() const { return setup_; }
   const ScannerInfoBlock& InfoBlock() const { return infoBlock_; }
@@ -88,9 +110,22 @@ class SessionMachine {
   // Of the last Failed notification of this Start; read once the monitor is halted.
   const std::optional<FailurePlace>& LastFailure() const { return failure_; }
 
-  std::atomic<int> selectionReply{kSelectionAsked};
-
  private:
+  // Steps within identification and within the closing write-back
+  // (`subStep`), named after the reply they wait for.
+  enum class SubStep : std::uint8_t {
+    None = 0,
+    HostTargetSelected = 1,  // identification
+    HostAddressSet = 2,
+    HostSectorRead = 3,
+    ApplicationAddressSet = 4,
+    ApplicationSectorRead = 5,
+    WriteBackTargetSelected = 1,  // closing write-back
+    WriteBackAddressSet = 2,
+    SectorWritten = 3,
+  };
+
+
   // One step per protocolState; see SessionMachine.cpp.
   Step Handshake(std::span<const std::uint8_t> reply);
   Step Switch();
@@ -106,6 +141,8 @@ class SessionMachine {
   Step BlockReadBack(std::span<const std::uint8_t> reply, bool accepted);
   Step Closing(bool accepted);
 
+  // Monitor: true once for each request, which it turns into "asked".
+  bool TakeSelectionRequest();
   Step Repeat(Pause pause = Pause::Frame);
   Step Send(Step step, Pause pause, const Frame& frame, int nextState);
   Step ModuleStart(Step step);
@@ -127,8 +164,9 @@ class SessionMachine {
 
   SessionSetup setup_;
   std::atomic<int> protocolState_{0};
-  int subStep_ = 0;
-  std::atomic<unsigned> phase_{0};  // the front end reads it while the monitor runs
+  SubStep subStep_ = SubStep::None;
+  std::atomic<RunPhase> phase_{RunPhase::First};  // the front end reads it while the monitor runs
+  std::atomic<SelectionReply> selectionReply_{SelectionReply::Asked};
   bool switchPending_ = true;
   std::size_t selectionPos_ = 0;
   std::uint32_t moduleBytesDone_ = 0;

@@ -20,15 +20,15 @@ std::string_view OperationName(unsigned operation) {
   return operation < kOperationNames.size() ? kOperationNames[operation] : std::string_view{};
 }
 
-std::string_view PhaseName(unsigned phaseCode) {
-  switch (phaseCode) {
-    case 1: return "Upgrade";
-    case 2: return "Verify";
-    case 3: return "Backup";
-    case 4: return "Restore";
-    case 255: return "Erasure";
-    default: return {};
+std::string_view PhaseName(PhaseCode code) {
+  switch (code) {
+    case PhaseCode::Write: return "Upgrade";
+    case PhaseCode::ReadBack: return "Verify";
+    case PhaseCode::Backup: return "Backup";
+    case PhaseCode::Restore: return "Restore";
+    case PhaseCode::Erase: return "Erasure";
   }
+  return {};  // a code the unit does not use leaves the field as it is
 }
 
 std::string UnableToOpen(std::string_view path) { return "Unable to open the document:" + std::string(path); }

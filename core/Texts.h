@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Notification.h"
+
 namespace velmo::texts {
 
 constexpr std::string_view kAppTitle = "ZEF“RQ”SCANNER<128>UPGRATE SPECIAL PROGRAME<V2.7>";
@@ -53,8 +55,7 @@ constexpr std::string_view kBrowseFilterAll = "All FILE(*.*)";
 
 // Names by table index.
 std::string_view OperationName(unsigned operation);  // "Upgrade+Verify", "Upgrade", "Verify"; "" beyond
-std::string_view PhaseName(
-    unsigned phaseCode);  // 1 "Upgrade", 2 "Verify", 3 "Backup", 4 "Restore", 255 "Erasure"; "" otherwise
+std::string_view PhaseName(PhaseCode code);  // "Upgrade", "Verify", "Backup", "Restore", "Erasure"; "" for others
 
 // Formatted texts.
 std::string UnableToOpen(std::string_view path);                           // "Unable to open the document:%s"

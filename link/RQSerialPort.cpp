@@ -140,7 +140,7 @@ void RQSerialPort::ReadFailed(const IoResult& result) {
   if (result.hangUp) return LinkLost(0);  // the device is gone: the front end says unplugged
   // Polling on would report the same failure at once; the next send starts afresh.
   watchInput_ = false;
-  Post(Note::ReadError, static_cast<std::uint32_t>(result.error));
+  Post(Notification::PortFailure(Note::ReadError, static_cast<std::uint32_t>(result.error)));
 }
 
 void RQSerialPort::HandleCompleteReply() {
@@ -172,7 +172,7 @@ void RQSerialPort::TakeSendRequest() {
   }
   // Only the handshake comes from outside. An offer made just before its answer
   // arrived would purge the machine's next frame, so it is dropped.
-  if (machine_.ProtocolState() == 0) SendFrame(frame);
+  if (machine_.AwaitingHandshake()) SendFrame(frame);
 }
 
 bool RQSerialPort::Sleep(Pause pause) {
@@ -211,7 +211,7 @@ std::size_t RQSerialPort::SendFrame(const Frame& frame) {
       if (write.hangUp) {
         LinkLost(0);
       } else {
-        Post(Note::WriteError, static_cast<std::uint32_t>(write.error));
+        Post(Notification::PortFailure(Note::WriteError, static_cast<std::uint32_t>(write.error)));
       }
       return sent;
     }
@@ -223,7 +223,7 @@ std::size_t RQSerialPort::SendFrame(const Frame& frame) {
       return sent;
     }
     if (event.error) {
-      Post(Note::WriteError, static_cast<std::uint32_t>(event.error));
+      Post(Notification::PortFailure(Note::WriteError, static_cast<std::uint32_t>(event.error)));
       return sent;
     }
   }
@@ -235,7 +235,7 @@ void RQSerialPort::LinkLost(int error) {
   if (linkLost_) return;
   linkLost_ = true;
   DebugLog("Link lost (error %d)\n", error);
-  Post(Note::LinkLost, static_cast<std::uint32_t>(error));
+  Post(Notification::PortFailure(Note::LinkLost, static_cast<std::uint32_t>(error)));
 }
 
 void RQSerialPort::Post(const NoteList& notes) {
@@ -245,9 +245,9 @@ void RQSerialPort::Post(const NoteList& notes) {
   }
 }
 
-void RQSerialPort::Post(Note note, std::uint32_t wParam) {
+void RQSerialPort::Post(const Notification& notification) {
   if (Stopping() || !sink_) return;
-  sink_(SessionNotification{session_, Notification{note, wParam, 0}});
+  sink_(SessionNotification{session_, notification});
 }
 
 }  // namespace velmo

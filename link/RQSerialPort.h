@@ -49,7 +49,7 @@ class RQSerialPort final : public SerialLink {
   std::size_t SendFrame(const Frame& frame);
   void LinkLost(int error);
   void Post(const NoteList& notes);
-  void Post(Note note, std::uint32_t wParam = 0);
+  void Post(const Notification& notification);
   bool Stopping() const { return stop_.load(std::memory_order_acquire); }
 
   SessionMachine& machine_;

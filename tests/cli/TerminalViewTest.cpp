@@ -25,11 +25,11 @@ class TerminalViewTest : public ::testing::Test {
     std::fclose(err);
   }
 
-  TerminalView MakeView(Operation operation = Operation::Upgrade) {
+  TerminalView MakeView() {
     TerminalOutput output;
     output.out = out;
     output.err = err;
-    return TerminalView(loop, operation, output, [] { return 0; });
+    return TerminalView(loop, output, [] { return true; });
   }
 
   static std::string Text(std::FILE* file) {
@@ -82,13 +82,14 @@ TEST_F(TerminalViewTest, ModuleChoiceFollowsTheWindowsRule) {
 }
 
 TEST_F(TerminalViewTest, PlainOutputHasRecordsAndNoControlCharacters) {
-  TerminalView view = MakeView(Operation::Verify);
+  TerminalView view = MakeView();
   view.SetNotice(std::string(texts::kNoticeIdle));  // the window's prompt is not for the terminal
   view.SetNotice(std::string(texts::kNoticeRestartPower));
   view.SetModuleName("Main");
   view.OnModuleProgress(0, 0, 1000);
   view.SetPhaseText("Verify");
   for (std::uint32_t done = 50; done <= 1000; done += 50) view.OnModuleProgress(0, done, 1000);
+  view.OnEnding(Ending::Completed);
   view.ShowMessage(texts::OperationComplete(static_cast<unsigned>(Operation::Verify)));
   view.Finish();
 

@@ -60,8 +60,8 @@ class ControlFixture : public ::testing::Test {
     ASSERT_NE(machine.ProtocolState(), 0);
   }
 
-  void Post(Note note, std::uint32_t wParam = 0, std::uint32_t lParam = 0) {
-    control.OnNotification({control.CurrentSession(), {note, wParam, lParam}});
+  void Post(Note note, std::uint32_t first = 0, std::uint32_t second = 0) {
+    control.OnNotification({control.CurrentSession(), {note, first, second}});
   }
 
   void Ticks(int count) {

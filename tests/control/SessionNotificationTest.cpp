@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "ControlFixture.h"
@@ -76,9 +77,9 @@ TEST_F(SessionNotifications, LinkedNotice) {
   StartSession();
   const std::pair<std::uint32_t, std::string_view> cases[] = {
       {1, texts::kNoticeLinkedErase}, {0, texts::kNoticeLinked}, {7, texts::kNoticeLinked}};
-  for (const auto& [wParam, notice] : cases) {
-    Post(Note::Linked, wParam);
-    EXPECT_EQ(view.notice, notice) << wParam;
+  for (const auto& [code, notice] : cases) {
+    Post(Note::Linked, code);
+    EXPECT_EQ(view.notice, notice) << code;
   }
 }
 
@@ -192,9 +193,10 @@ TEST_F(SessionNotifications, ErasedAndRestartBeginANewExchange) {
   struct Case {
     Note note;
     std::string_view notice;
-    unsigned phase;
+    RunPhase phase;
   };
-  const Case cases[] = {{Note::Erased, texts::kNoticeErasing, 1}, {Note::Restart, texts::kNoticeRestartPower, 0}};
+  const Case cases[] = {{Note::Erased, texts::kNoticeErasing, RunPhase::Resumed},
+                        {Note::Restart, texts::kNoticeRestartPower, RunPhase::First}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
     StartSession();
@@ -268,25 +270,24 @@ TEST_F(SessionNotifications, FreeSelectionForVerifyOrAHostDocument) {
     EXPECT_EQ(request.date, "2024-05-01");
     EXPECT_EQ(request.version, "V3.10");
     EXPECT_EQ(request.previous, (std::vector<std::uint8_t>{0, 1}));
-    EXPECT_EQ(machine.selectionReply.load(), SessionMachine::kSelectionDone);
+    EXPECT_EQ(machine.SelectionState(), SelectionReply::Done);
     EXPECT_TRUE(control.Running());
   }
 }
 
 TEST_F(SessionNotifications, ModuleListOkStoresTheChoiceInLoaderAndSession) {
   ASSERT_TRUE(control.OnStart(Request(WriteDocument("doc.bin", DocumentKind::Host, {10, 20, 30}))));
-  int askedWhileWaiting = -1;
+  std::optional<SelectionReply> askedWhileWaiting;
   view.choose = [&](const ModuleListRequest&, std::vector<std::uint8_t>& chosen) {
-    askedWhileWaiting = machine.selectionReply.load();
+    askedWhileWaiting = machine.SelectionState();
     chosen = {2, 0, 9};  // out of order, and one index the table lacks
     return true;
   };
-  machine.selectionReply = SessionMachine::kSelectionAsk;
   Post(Note::Select, 2);
-  EXPECT_EQ(askedWhileWaiting, SessionMachine::kSelectionAsked);
+  EXPECT_EQ(askedWhileWaiting, SelectionReply::Asked);
   EXPECT_EQ(loader.Selection(), (std::vector<std::uint8_t>{0, 2}));
   EXPECT_EQ(machine.Setup().selection, (std::vector<std::uint8_t>{0, 2}));
-  EXPECT_EQ(machine.selectionReply.load(), SessionMachine::kSelectionDone);
+  EXPECT_EQ(machine.SelectionState(), SelectionReply::Done);
   EXPECT_TRUE(control.Running());
 
   // The next Start with the same document shows that choice.
@@ -309,7 +310,7 @@ TEST_F(SessionNotifications, ModuleListCancelStopsBeforeReleasingTheTable) {
   EXPECT_TRUE(documentOpenAtHalt);
   EXPECT_EQ(loader.Document(), nullptr);
   EXPECT_EQ(loader.Selection(), before);
-  EXPECT_EQ(machine.selectionReply.load(), SessionMachine::kSelectionDone);
+  EXPECT_EQ(machine.SelectionState(), SelectionReply::Done);
   EXPECT_EQ(view.endings, std::vector<Ending>{Ending::Cancelled});
   EXPECT_TRUE(view.messages.empty());
   ExpectIdleControls();
@@ -343,7 +344,7 @@ TEST_F(SessionNotifications, BrowseDuringASessionHaltsItBeforeTheLoad) {
   EXPECT_EQ(view.endings, std::vector<Ending>{Ending::Stopped});
   EXPECT_TRUE(control.Running());
   EXPECT_EQ(loader.Document()->Path(), second);
-  EXPECT_EQ(machine.Setup().modules, &loader.Document()->Modules());
+  EXPECT_EQ(machine.Setup().modules.get(), &loader.Document()->Modules());
   EXPECT_EQ(machine.Setup().documentKind, DocumentKind::Application);
   EXPECT_FALSE(view.enabled[ViewControl::Start]);
 }

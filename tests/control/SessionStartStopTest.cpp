@@ -33,10 +33,50 @@ TEST_F(SessionStartStop, StartLoadsOpensAndBeginsTheHandshake) {
   EXPECT_LT(At("KillTimer"), At("StartTimer:250"));
 
   // The machine took over the loaded document.
-  EXPECT_EQ(machine.Setup().modules, &loader.Document()->Modules());
+  EXPECT_EQ(machine.Setup().modules.get(), &loader.Document()->Modules());
   EXPECT_EQ(machine.Setup().documentKind, DocumentKind::Host);
   EXPECT_EQ(machine.Setup().selection, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_EQ(machine.ProtocolState(), 0);
+}
+
+TEST_F(SessionStartStop, TheSessionKeepsItsDocumentWhileItHoldsIt) {
+  ASSERT_TRUE(control.OnStart(Request(WriteDocument("doc.bin", DocumentKind::Host, {700, 300}))));
+  // The front end lets go of the document (a load elsewhere, a cancelled list):
+  // the table and the file the session reads stay valid until it lets go too.
+  loader.Close();
+  ASSERT_NE(machine.Setup().modules, nullptr);
+  ASSERT_NE(machine.Setup().document, nullptr);
+  EXPECT_EQ(machine.Setup().modules->at(0).length, 700u);
+  std::vector<std::uint8_t> data(300);
+  EXPECT_TRUE(machine.Setup().document->Seek(machine.Setup().modules->at(1).offset));
+  EXPECT_EQ(machine.Setup().document->Read(data), data.size());
+
+  control.Shutdown();
+  EXPECT_EQ(machine.Setup().modules, nullptr);
+  EXPECT_EQ(machine.Setup().document, nullptr);
+}
+
+// The view hears of each exchange's begin and halt, and of the ending before its message.
+TEST_F(SessionStartStop, ViewEventsFrameTheExchangeAndTheEndingsMessage) {
+  ASSERT_TRUE(control.OnStart(Request(WriteDocument("doc.bin", DocumentKind::Host))));
+  EXPECT_LT(At("StartMonitor:1"), At("Began"));
+  EXPECT_FALSE(Logged("Halted"));
+
+  ClearRecords();
+  Ticks(1);
+  AnswerHandshake();
+  Ticks(10);  // the watchdog
+  const std::string interrupted = "Ending:" + std::to_string(static_cast<int>(Ending::Interrupted));
+  EXPECT_LT(At("KillTimer"), At("Halted"));
+  EXPECT_LT(At("Halted"), At(interrupted));
+  EXPECT_LT(At(interrupted), At("ShowMessage:COM interrupted!"));
+  EXPECT_LT(At("ShowMessage:COM interrupted!"), At("Ended"));
+
+  // Stop while idle halts nothing and ends nothing.
+  ClearRecords();
+  control.OnStop();
+  EXPECT_FALSE(Logged("Halted"));
+  EXPECT_TRUE(view.endings.empty());
 }
 
 TEST_F(SessionStartStop, RefusedDocumentLeavesTheWindowIdle) {

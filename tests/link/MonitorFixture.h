@@ -51,9 +51,8 @@ class MonitorTest : public ::testing::Test {
   }
 
   static SessionSetup SetupFor(DocumentKind kind) {
-    static const std::vector<ModuleEntry> noModules;
     SessionSetup setup;
-    setup.modules = &noModules;
+    setup.modules = std::make_shared<const std::vector<ModuleEntry>>();
     setup.documentKind = kind;
     setup.operation = Operation::Upgrade;
     return setup;

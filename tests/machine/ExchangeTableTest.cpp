@@ -80,7 +80,7 @@ void Play(MachineRig& rig, const std::vector<Row>& rows) {
       EXPECT_EQ(rig.Last().step.pause, row.pause);
     }
     if (!row.reply) continue;
-    if (row.confirm) rig.machine.selectionReply = SessionMachine::kSelectionDone;
+    if (row.confirm) rig.machine.DeliverSelection(std::nullopt);
     rig.Feed(*row.reply);
     EXPECT_EQ(rig.machine.ProtocolState(), row.state);
     std::vector<Notification> notes = List(rig.Last().step.before);

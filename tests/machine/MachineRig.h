@@ -22,7 +22,7 @@
 namespace velmo {
 
 inline void PrintTo(const Notification& n, std::ostream* os) {
-  *os << "{0x" << std::hex << static_cast<unsigned>(n.note) << std::dec << ", " << n.wParam << ", " << n.lParam << "}";
+  *os << "{0x" << std::hex << static_cast<unsigned>(n.note) << std::dec << ", " << n.first << ", " << n.second << "}";
 }
 
 namespace test {
@@ -194,8 +194,9 @@ class MachineRig {
 
   void Start(Operation operation, DocumentKind kind, std::vector<std::uint8_t> selection) {
     SessionSetup setup;
-    setup.modules = &modules;
-    setup.document = &document;
+    // The rig outlives its machine: the machine borrows them without owning.
+    setup.modules = std::shared_ptr<const std::vector<ModuleEntry>>(std::shared_ptr<void>(), &modules);
+    setup.document = std::shared_ptr<ModuleDataSource>(std::shared_ptr<void>(), &document);
     setup.documentKind = kind;
     setup.operation = operation;
     std::copy_n(kDate, 20, setup.date.begin());
@@ -238,7 +239,7 @@ class MachineRig {
       bool restart = false, erased = false;
       for (const auto* list : {&step.before, &step.after}) {
         for (const Notification& n : *list) {
-          if (n.note == Note::Select) machine.selectionReply = SessionMachine::kSelectionDone;
+          if (n.note == Note::Select) machine.DeliverSelection(std::nullopt);
           restart |= n.note == Note::Restart || n.note == Note::Erased;
           erased |= n.note == Note::Erased;
         }
@@ -246,7 +247,7 @@ class MachineRig {
       if (!step.send || (stop && stop(*this))) return;
       const std::optional<Bytes> answer = unit.Answer(machine.Outgoing());
       if (restart) {
-        if (erased) machine.SetPhase(1);
+        if (erased) machine.SetPhase(RunPhase::Resumed);
         machine.BeginHandshake();
         reply = HandshakeOk();
       } else {

@@ -34,7 +34,7 @@ std::vector<std::string> Blocks(const Bytes& data) {
 TEST(Transfer, ModuleGoesOutInWholeBlocksFilledWithFF) {
   struct Case {
     std::uint8_t index;
-    std::vector<std::uint32_t> progress;  // lParam of every Progress of the module
+    std::vector<std::uint32_t> progress;  // bytes done of every Progress of the module
   };
   const Case cases[] = {
       {MachineRig::kA, {0, 256, 300}},          // 300 bytes: the second block ends in 212 x FF
@@ -48,7 +48,7 @@ TEST(Transfer, ModuleGoesOutInWholeBlocksFilledWithFF) {
     rig.Drive();
     EXPECT_EQ(ModuleWrites(rig), Blocks(rig.ModuleData(c.index)));
     std::vector<std::uint32_t> progress;
-    for (const Notification& n : rig.Notes(Note::Progress)) progress.push_back(n.lParam);
+    for (const Notification& n : rig.Notes(Note::Progress)) progress.push_back(n.second);
     EXPECT_EQ(progress, c.progress);
     EXPECT_EQ(rig.Notes().back(), N(Note::Done, 1));
   }
@@ -87,7 +87,7 @@ TEST(Transfer, UpgradeVerifyWritesThenVerifiesEveryModule) {
   EXPECT_TRUE(rig.Notes(Note::Failed).empty());
   EXPECT_EQ(rig.Sent().back(), "00 03 06");
   EXPECT_EQ(rig.Notes().back(), N(Note::Done, 0));
-  EXPECT_EQ(rig.machine.Phase(), 2u);
+  EXPECT_EQ(rig.machine.Phase(), RunPhase::Verification);
 }
 
 // A in target 1, B in target 2: B's chip is erased, the unit restarts, B is written.
@@ -193,7 +193,7 @@ TEST(Transfer, TargetTwoIsErasedOncePerStart) {
     for (std::size_t i = 1; i < rig.records.size(); ++i) {
       const Record& r = rig.records[i];
       for (const Notification& n : r.step.before) {
-        if (n.note == Note::Module) current = static_cast<std::uint8_t>(n.wParam);
+        if (n.note == Note::Module) current = static_cast<std::uint8_t>(n.first);
       }
       if (r.stateBefore == 2 && r.stateAfter == 5) {
         verified.push_back(current);

@@ -36,7 +36,7 @@ class SimulatorLink : public ::testing::Test {
     ASSERT_TRUE(port && *port) << "VELMO_SIM_PORT names no simulator's port";
     speeds.callSpeedFactor = 0;
     speeds.frameSpeedFactor = 0;
-    setup_.modules = &modules_;
+    setup_.modules = std::make_shared<const std::vector<ModuleEntry>>();
     setup_.documentKind = DocumentKind::Host;
     setup_.operation = Operation::Upgrade;
     machine.HandOver(setup_);
@@ -69,7 +69,6 @@ class SimulatorLink : public ::testing::Test {
     return recorder.WaitFor([&](const Recorder& r) { return Count(r.frames(), TraceDirection::Received) >= count; });
   }
 
-  std::vector<ModuleEntry> modules_;
   SessionSetup setup_;
   SpeedFactors speeds;
   SessionMachine machine;
@@ -155,7 +154,7 @@ TEST_F(HungUpLine, EndsTheLinkOnceLikeAnUnpluggedAdapter) {
   const std::vector<SessionNotification> notes = recorder.Notes();
   EXPECT_EQ(Count(notes, Note::LinkLost), 1u);
   EXPECT_EQ(Count(notes, Note::ReadError) + Count(notes, Note::WriteError), 0u);
-  EXPECT_EQ(notes.back().notification.wParam, 0u);  // no system error: the line ended
+  EXPECT_EQ(notes.back().notification.SystemError(), 0u);  // no system error: the line ended
 }
 
 }  // namespace
