@@ -141,8 +141,7 @@ std::string StatusTable() {
     if (row.status == kExitCompleted) {
       text += StatusRow(kExitFailure, "an unexpected error of the tool, or the output could not be written");
       text +=
-          StatusRow(kExitUsage,
-                    "the command line was not understood (a speed out of range, --modules not allowed)");
+          StatusRow(kExitUsage, "the command line was not understood (a speed out of range, --modules not allowed)");
     }
   }
   return text;
@@ -336,8 +335,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
   }
 
   const std::size_t wanted = line.command == Command::Ports || line.command == Command::Identify ? 0
-                             : line.command == Command::Help                                    ? positional.size()
-                                                                                                : 1;
+                             : line.command == Command::Help                                     ? positional.size()
+                                                                                                 : 1;
   if (line.command == Command::Help) {
     if (positional.size() > 1) parsed.error = "help takes at most one command name";
     if (!positional.empty()) line.helpTopic = positional[0];

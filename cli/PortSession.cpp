@@ -22,8 +22,8 @@ RecordingView::RecordWriter AppendingFor(const SessionPlan& plan) {
 
 }  // namespace
 
-PortSession::PortSession(const SessionPlan& plan, std::string port, std::optional<PortInfo> info,
-                         TerminalOutput output, std::string label)
+PortSession::PortSession(const SessionPlan& plan, std::string port, std::optional<PortInfo> info, TerminalOutput output,
+                         std::string label)
     : plan_(plan),
       port_(std::move(port)),
       info_(std::move(info)),

@@ -30,7 +30,7 @@ struct SessionPlan {
   StartRequest request;   // the port is each session's own
   int callSpeed = SpeedFactors::kCallDefault;
   int frameSpeed = SpeedFactors::kFrameDefault;
-  std::optional<std::vector<std::uint8_t>> modules;  // --modules, as indices of the document
+  std::optional<std::vector<std::uint8_t>> modules;         // --modules, as indices of the document
   std::optional<std::vector<std::uint8_t>> previousChoice;  // SELECTION.INI, for the same document only
   std::string previousDocument;
   bool trace = false;

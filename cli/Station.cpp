@@ -84,8 +84,8 @@ int RunStation(const SessionPlan& plan, const StationPorts& ports, const Termina
     PrintSummary(output.out, sessions);
     if (stop.Raised()) return kExitStopped;
   }
-  const bool allCompleted = std::ranges::all_of(
-      sessions, [](const auto& session) { return session->SessionEnding() == Ending::Completed; });
+  const bool allCompleted =
+      std::ranges::all_of(sessions, [](const auto& session) { return session->SessionEnding() == Ending::Completed; });
   return allCompleted ? kExitCompleted : kExitStationFailed;
 }
 

@@ -8,9 +8,9 @@
 namespace velmo::cli {
 namespace {
 
-constexpr std::string_view kClearLine = "\r\x1b[K";      // column 0, erase to the end of the line
-constexpr std::string_view kClearBelow = "\r\x1b[J";     // column 0, erase to the end of the screen
-constexpr std::size_t kLabelGap = 2;                     // between a port's name and its line
+constexpr std::string_view kClearLine = "\r\x1b[K";   // column 0, erase to the end of the line
+constexpr std::string_view kClearBelow = "\r\x1b[J";  // column 0, erase to the end of the screen
+constexpr std::size_t kLabelGap = 2;                  // between a port's name and its line
 
 std::string CursorUp(std::size_t lines) { return "\x1b[" + std::to_string(lines) + "A"; }
 std::string CursorDown(std::size_t lines) { return "\x1b[" + std::to_string(lines) + "B"; }

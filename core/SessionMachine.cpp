@@ -180,9 +180,7 @@ Step SessionMachine::ScannerRefused() {
 }
 
 // Whatever the unit answers, the reading is done: nothing was written to close.
-Step SessionMachine::CloseIdentification() {
-  return Send({}, Pause::Frame, frames::EndVerify(), kIdentifyClosed);
-}
+Step SessionMachine::CloseIdentification() { return Send({}, Pause::Frame, frames::EndVerify(), kIdentifyClosed); }
 
 // Keeps the unit answering while the operator chooses.
 Step SessionMachine::ModuleSelection(bool accepted) {

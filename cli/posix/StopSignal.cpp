@@ -102,7 +102,14 @@ StopSignal::~StopSignal() {
   Watcher& w = *watcher_;
   [[maybe_unused]] const ssize_t n = ::write(w.pipe[1], &kQuit, 1);
   w.thread.join();
-  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) ::sigaction(kStopSignals[i], &w.previous[i], nullptr);
+  // The repeat of a stop (`timeout` sends two) can arrive while the program
+  // winds up after the first; it must not turn the status 130 into a death by signal.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
+    ::sigaction(kStopSignals[i], raised_.load() ? &ignore : &w.previous[i], nullptr);
+  }
   ::pthread_sigmask(SIG_SETMASK, &w.previousMask, nullptr);
   gPipeWrite = -1;
   ::close(w.pipe[0]);

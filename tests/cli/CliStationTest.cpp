@@ -195,8 +195,8 @@ TEST_F(CliStationTest, IdentifyReadsSeriesIdentityAndTextsAndWritesNothing) {
   const CliResult one = Run({"identify", "--port", soundPort});
   ASSERT_EQ(one.status, 0) << one.err;
   for (const std::string line : {"Series code: 28, a <128> scanner\n", "Identity: 53544154494f4e37, host number 4207\n",
-                                  "Application sector: version \"V4.01\", date \"2021-03-15\"\n",
-                                  "Host sector: version \"V1.08\", date \"2023-06-30\"\n"}) {
+                                 "Application sector: version \"V4.01\", date \"2021-03-15\"\n",
+                                 "Host sector: version \"V1.08\", date \"2023-06-30\"\n"}) {
     EXPECT_NE(one.out.find(line), std::string::npos) << line << one.out;
   }
 

@@ -23,8 +23,8 @@ TEST(Identify, ReadsBothSectorsAsAWritingRunThenClosesWithEndVerify) {
     std::vector<std::string> frames;
     bool accepted, blank;
   };
-  const std::vector<std::string> both = {"00 04 01 01", "00 07 02 00 03 FF 00", "00 03 05",
-                                         "00 07 02 00 03 FE 00", "00 03 05",   "00 03 06"};
+  const std::vector<std::string> both = {
+      "00 04 01 01", "00 07 02 00 03 FF 00", "00 03 05", "00 07 02 00 03 FE 00", "00 03 05", "00 03 06"};
   const std::vector<std::string> hostOnly = {"00 04 01 01", "00 07 02 00 03 FF 00", "00 03 05", "00 03 06"};
   const Case cases[] = {
       {"series 28", HostSector(28), ApplicationSector(), both, true, false},
