@@ -18,7 +18,7 @@ class BenchView : public SessionView {
   void StartTimer(int periodMs) override { loop_.StartTimer(periodMs); }
   void KillTimer() override { loop_.KillTimer(); }
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
-  void OnSessionEnded(Ending ending) override { this->ending = ending; }
+  void OnSessionEnded(Ending how) override { ending = how; }
 
   std::vector<std::string> messages;
   std::optional<Ending> ending;

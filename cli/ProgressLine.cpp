@@ -82,8 +82,8 @@ std::optional<std::string> WithWidestBar(const Progress& p, LineParts& parts, st
 
 std::string ByteCount(std::uint64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " B";
-  if (bytes < 1024 * 1024) return Format("%.1f KiB", bytes / 1024.0);
-  return Format("%.1f MiB", bytes / (1024.0 * 1024.0));
+  if (bytes < 1024 * 1024) return Format("%.1f KiB", static_cast<double>(bytes) / 1024.0);
+  return Format("%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
 std::string Duration(double seconds) {

@@ -10,9 +10,10 @@ bash scripts/setup.sh test
 
 jobs=2
 section() { printf '\n==== %s ====\n' "$*"; }
+# Every build here treats a compiler warning as an error.
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
 }
 run_ctest() {

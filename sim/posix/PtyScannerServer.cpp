@@ -44,7 +44,7 @@ void SetNonBlocking(int fd) {
 }  // namespace
 
 struct PtyScannerServer::Impl {
-  Impl(ScannerOptions options, ServerHooks hooks) : model(std::move(options)), hooks(std::move(hooks)) {}
+  Impl(ScannerOptions options, ServerHooks serverHooks) : model(std::move(options)), hooks(std::move(serverHooks)) {}
 
   void Run();
   bool ReadFromTool();  // false when the line failed

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "one another in the file)."},
         DamageCase{"DataCut", [](Bytes& d) { d.resize(375); },
                    "module 2 of 3 begins at offset 379, but the file has only 375 bytes."}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 // The cheapest refusal still names the path the operator typed.
 TEST(DamagedDocumentMessage, StartsWithThePath) {

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf8Validity,
                                                   "a",
                                                   false},
                                          Utf8Case{"ByteFF", "\xFF", false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 struct DecodeCase {
   const char* name;
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xFF"
                                "a\xD6",
                                MayBeCut, kReplacement + "a"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 // A four-byte character is decoded where the system's converter knows it, and
 // is otherwise one replacement, never four bytes of noise.

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {6, 1, 0x79000, 10},
                        {7, 1, 0x0, 10},
                        {255, 1, 0x72300, 10}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST_F(DocumentBuilderTest, TextsLongerThanTheirFieldsAreCutAndStillTerminated) {
   DocumentBuilder builder;

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"EndVerify", frames::EndVerify(), {0x00, 0x03, 0x06}, 3},
                     FrameCase{"EraseChip", frames::EraseChip(), {0x00, 0x05, 0x09, 0x08, 0x00}, 3},
                     FrameCase{"SwitchCommand", frames::SwitchCommand(), {0x00, 0x05, 0x09, 0x02, 0x80}, 3}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST(FrameSequences, Switch) {
   EXPECT_EQ(Of({frames::SelectTarget(2), frames::SetAddress(kSwitchAddress), frames::SwitchCommand()}),

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlankIdentity,
                                          IdentityCase{"FirstIdentityByteSet", 1, 0, 0xFF, 0xFF, false},
                                          IdentityCase{"LastIdentityByteSet", 1, 7, 0xFF, 0xFF, false},
                                          IdentityCase{"HostHighOnly", 0, 0, 0xFF, 0x00, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST(ScannerInfoBlock, ModulesThatCarryASector) {
   EXPECT_EQ(ScannerInfoBlock::SectorOfModule(1, 1), Sector::Application);

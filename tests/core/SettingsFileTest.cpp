@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // The 99 characters fill the line; its line feed alone is read as the second line.
                     SettingsCase{"Exactly99CharactersLeaveTheLineFeedAsSecondLine",
                                  "C:2" + std::string(96, 'x') + "\nF:3\n", 2, 20}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 TEST(SettingsFile, MissingFileGivesTheDefaults) {
   test::TempDir dir;
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CutInstructions,
                                          CutCase{"Utf8FitsExactly", "\xC3\xB6", "ö"},           // nothing cut
                                          CutCase{"Gb18030CutInsideCharacter", "\xD6\xD0\xCE\xC4", "中"},
                                          CutCase{"Gb18030FourByteCut", "\xD6\xD0\x81\x30\x81\x30", "中"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace velmo

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {1, 2, 3, 4, 5, 6, 7},
                         {{1, 0x0}, {1, 0x3FE00}, {1, 0x3FF00}, {1, 0x40000}, {1, 0x48000}, {1, 0x79000}, {1, 0x0}}},
                     AddressCase{"HostPositionNotId", Host, {900, 17, 3}, {{1, 0x0}, {1, 0x3FE00}, {1, 0x3FF00}}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testCase) { return testCase.param.name; });
 
 class UpgradeDocumentTest : public testing::Test {
  protected:
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ForeignDocument,
                                          ForeignCase{"UnknownKind", [](auto& d) { test::PutPlain(d, 8, {0x86}); }},
                                          ForeignCase{"CountZero", [](auto& d) { test::PutCount(d, 0); }},
                                          ForeignCase{"PlainTextFile", [](auto& d) { d.assign(d.size(), 'T'); }}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 // The refusal keeps its text and gives the system's reason on the next line.
 TEST_F(UpgradeDocumentTest, MissingFileOrFolderCannotBeOpened) {

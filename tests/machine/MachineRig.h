@@ -214,7 +214,7 @@ class MachineRig {
       Block block;
       block.fill(0xFF);
       std::copy(data.begin() + done, data.begin() + std::min(data.size(), done + kBlockSize), block.begin());
-      unit.Put(m.target, m.address + done, block);
+      unit.Put(m.target, m.address + static_cast<std::uint32_t>(done), block);
     }
   }
 

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"HangUpAfterTwoFrames",
                   [](ScannerFaults& f) { f.hangUpAfterFrames = 2; },
                   {{kHandshake, kOk}, {kSelect1, Accepted()}, {kAddress0, Accepted()}, {kHandshake, {}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScannerFaults, RefusedWriteStoresNothing) {
   ScannerOptions options;
@@ -193,7 +193,7 @@ TEST_P(ScannerFaultDelay, RepliesHeldBack) {
 INSTANTIATE_TEST_SUITE_P(Table, ScannerFaultDelay,
                          testing::Values(DelayCase{"Every", 0, {250ms, 250ms, 250ms}},
                                          DelayCase{"SecondFrameOnly", 2, {0ms, 0ms, 250ms}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace velmo::test

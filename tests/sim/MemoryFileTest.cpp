@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"NoSuchTarget", "VSIMMEM1" + Record(3, 0), "target 3"},
                     DamagedCase{"PageBeyondAddressSpace", "VSIMMEM1" + Record(1, 0x01000000), "beyond"},
                     DamagedCase{"RepeatedPage", "VSIMMEM1" + Record(2, 7) + Record(2, 7), "repeats"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(MemoryFileTest, MissingFileIsAnError) { EXPECT_THROW(MemoryFile::Load(File()), SimError); }
 

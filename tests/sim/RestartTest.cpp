@@ -56,7 +56,7 @@ TEST_P(ScannerModelRestart, AnswersControlWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(Both, ScannerModelRestart,
                          testing::Values(RestartCase{"Switch", frames::SwitchCommand(), 500ms},
                                          RestartCase{"Erase", frames::EraseChip(), 2000ms}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScannerModelRestart, BytesQueuedBehindTheCommandAreIgnored) {
   ModelRig rig;

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"ControlUnknownUnanswered", Bytes{0x00, 0x05, 0x09, 0x01, 0x01}, true, {}},
                     FrameCase{"UnknownCommand", Bytes{0x00, 0x03, 0x07}, true, Refused()},
                     FrameCase{"WrongLengthForCommand", Bytes{0x00, 0x05, 0x01, 0x01, 0x00}, true, Refused()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScannerModelFrames, ImpossibleLengthIsNoise) {
   ModelRig rig;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(FlashOnlyInTarget2, ScannerModelOverwrite,
                                          OverwriteCase{"Target2AfterErase", 2, true, 0x0F, 0xF0, 0xF0},
                                          // Target 1 has no chip to erase: the command is refused and nothing changes.
                                          OverwriteCase{"Target1EraseRefused", 1, true, 0x0F, 0xF0, 0xF0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ScannerModelMemory, EraseClearsAllOfTarget2AndNothingOfTarget1) {
   ScannerOptions options;
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentityCase{"Blank", 28, {}, 0xFFFF, true, true},
                     IdentityCase{"ZeroIdentityHostSet", 28, {}, 0x0102, true, false},
                     IdentityCase{"HostUnsetIdentitySet", 28, {0, 0, 0, 0, 0, 0, 0, 9}, 0xFFFF, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace velmo::test

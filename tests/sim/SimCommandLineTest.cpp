@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        f.replyDelayFrame == 3 && f.hangUpAfterFrames == 7u && s.trace;
                               }},
                     ParseCase{"Help", {"--help"}, [](const SimSettings& s) { return s.help; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct BadCase {
   const char* name;
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SimCommandLineBad,
                                          BadCase{"PositionBeyondBlock", {"--corrupt-read", "1:256"}, "0 to 255"},
                                          BadCase{"MaskZero", {"--corrupt-read", "1:0:0"}, "mask"},
                                          BadCase{"SplitWithoutPause", {"--split", "4"}, "--split"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
 }  // namespace velmo
