@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,7 +41,8 @@ void Fill(Bytes& doc, std::size_t at, std::size_t size) {
 Bytes Small(velmo::DocumentKind kind) {
   velmo::DocumentBuilder builder;
   builder.SetKind(kind).SetDate("2024.05.20").SetVersion("V1");
-  for (std::uint16_t id : {255, 17, 1025}) builder.Add({id, "M" + std::to_string(id), velmo::PatternBytes(10, id)});
+  for (std::uint16_t id : std::initializer_list<std::uint16_t>{255, 17, 1025})
+    builder.Add({id, "M" + std::to_string(id), velmo::PatternBytes(10, id)});
   return builder.Build();
 }
 
