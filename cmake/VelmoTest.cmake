@@ -17,3 +17,35 @@ function(velmo_add_test name)
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+if(WIN32)
+  set(VELMO_HOST_SIM "" CACHE FILEPATH "A velmo-sim built for this machine, for the Windows tests under Wine")
+endif()
+
+# velmo_add_sim_suites(PREFIX name TARGET exe SUITES "Suite|COMn|option,option" ...)
+# Windows suites against a native velmo-sim (VELMO_HOST_SIM) behind a COM port
+# of the Wine prefix: per suite a CTest fixture starts a simulator with the
+# suite's options before its cases run and stops it after. The cases learn the
+# port from VELMO_SIM_PORT, the simulator's saved memories and frame log from
+# VELMO_SIM_MEMORY and VELMO_SIM_LOG (as Windows paths).
+function(velmo_add_sim_suites)
+  cmake_parse_arguments(ARG "" "PREFIX;TARGET" "SUITES" ${ARGN})
+  set(line_script ${PROJECT_SOURCE_DIR}/tests/support/win32/sim-line.sh)
+  set(line_dir ${CMAKE_CURRENT_BINARY_DIR}/sim-lines)
+  foreach(suite ${ARG_SUITES})
+    string(REPLACE "|" ";" fields "${suite}")
+    list(GET fields 0 name)
+    list(GET fields 1 port)
+    list(GET fields 2 options)
+    string(REPLACE "," ";" options "${options}")
+    string(TOLOWER ${port} line)
+    set(test ${ARG_PREFIX}_${name})
+    add_test(NAME ${test}_start COMMAND bash ${line_script} start ${line_dir} ${port} ${VELMO_HOST_SIM} ${options})
+    add_test(NAME ${test}_stop COMMAND bash ${line_script} stop ${line_dir} ${port})
+    add_test(NAME ${test} COMMAND ${ARG_TARGET} --gtest_filter=${name}.*)
+    set_tests_properties(${test}_start PROPERTIES FIXTURES_SETUP ${test})
+    set_tests_properties(${test}_stop PROPERTIES FIXTURES_CLEANUP ${test})
+    set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${test} TIMEOUT 300 LABELS threads
+      ENVIRONMENT "VELMO_SIM_PORT=${port};VELMO_SIM_MEMORY=Z:${line_dir}/sim-${line}.mem;VELMO_SIM_LOG=Z:${line_dir}/sim-${line}.log")
+  endforeach()
+endfunction()

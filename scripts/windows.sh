@@ -31,9 +31,13 @@ wine wineboot -i >/dev/null 2>&1
 wineserver -p
 trap 'wineserver -k || true' EXIT
 
+section "simulator for this machine"
+cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF >/dev/null
+cmake --build "$host" -j"$jobs" --target velmo-sim
+
 section "cross build (MinGW-w64)"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_HOST_SIM="$host/sim/velmo-sim" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 section "Windows suites under Wine"

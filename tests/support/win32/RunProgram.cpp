@@ -2,36 +2,14 @@
 
 #include <windows.h>
 
+#include "CommandLineQuoting.h"
+
 namespace velmo::test {
-namespace {
-
-// The quoting that the C runtime's command-line parser undoes: backslashes are
-// literal except before a quote, where they and the quote are escaped.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  out += L'"';
-  return out;
-}
-
-std::wstring Wide(const std::string& utf8) { return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())); }
-
-}  // namespace
 
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::filesystem::path& errorFile) {
-  std::wstring commandLine = Quoted(Wide(program));
-  for (const std::string& arg : args) commandLine += L" " + Quoted(Wide(arg));
+  std::wstring commandLine = QuotedArgument(WideText(program));
+  for (const std::string& arg : args) commandLine += L" " + QuotedArgument(WideText(arg));
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE error = ::CreateFileW(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
