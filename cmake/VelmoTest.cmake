@@ -11,10 +11,15 @@ function(velmo_add_test name)
   if(CMAKE_CROSSCOMPILING)
     set(discovery PRE_TEST)
   endif()
+  # An empty LABELS would take TIMEOUT as its value: only name it when given.
+  set(properties TIMEOUT 120)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE ${discovery}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

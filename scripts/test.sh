@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a normal build, an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, a ThreadSanitizer build of the suites that
-# run threads, and a bounded run of the document fuzzer. Any failure or
-# sanitizer finding fails the run.
+# run threads, a bounded run of the document fuzzer, and the Windows build with
+# its suites under Wine. Any failure or sanitizer finding fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -46,5 +46,8 @@ run_ctest build/tsan -L threads
 section "document fuzzer (60 s)"
 CC=clang CXX=clang++ targets="fuzz_loader fuzz_corpus" configure_and_build build/fuzz -DVELMO_FUZZ=ON -DVELMO_UI=OFF
 bash scripts/fuzz.sh build/fuzz 60
+
+section "Windows build under Wine"
+bash scripts/windows.sh
 
 section "all tests passed"

@@ -6,13 +6,14 @@
 # The end-to-end tests then run velmo-cli.exe against the Linux simulator,
 # built natively in build/windows/host, through a COM port of the prefix.
 #   bash scripts/windows.sh
+# VELMO_WINDOWS_BUILD names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/setup.sh windows
 
 jobs=2
-build=$root/build/windows
+build=${VELMO_WINDOWS_BUILD:-$root/build/windows}
 host=$build/host
 section() { printf '\n==== %s ====\n' "$*"; }
 
@@ -27,8 +28,10 @@ rm -rf "$WINEPREFIX"
 mkdir -p "$build"
 wine wineboot -i >/dev/null 2>&1
 # One server for the whole run: without it every test process starts its own,
-# which makes each test take seconds.
-wineserver -p
+# which makes each test take seconds. It opens the simulator's pseudo-terminals
+# for the programs and so takes their hang-ups, on which it lists all its
+# objects: that goes to a log, not into the test output.
+wineserver -p >"$build/wineserver.log" 2>&1
 trap 'wineserver -k || true' EXIT
 
 section "simulator for this machine"
