@@ -24,15 +24,19 @@ export WINEPREFIX=$build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 section "Wine prefix"
+# A server left by an interrupted run would hold the old prefix.
+[[ -d $WINEPREFIX ]] && { wineserver -k 2>/dev/null || true; }
 rm -rf "$WINEPREFIX"
-mkdir -p "$build"
-wine wineboot -i >/dev/null 2>&1
+mkdir -p "$WINEPREFIX"
 # One server for the whole run: without it every test process starts its own,
-# which makes each test take seconds. It opens the simulator's pseudo-terminals
-# for the programs and so takes their hang-ups, on which it lists all its
-# objects: that goes to a log, not into the test output.
+# which makes each test take seconds. It comes first, as it refuses to start
+# beside the short-lived one that setting up the prefix would leave behind. It
+# opens the simulator's pseudo-terminals for the programs and so takes their
+# hang-ups, on which it lists all its objects: that goes to a log, not into the
+# test output.
 wineserver -p >"$build/wineserver.log" 2>&1
 trap 'wineserver -k || true' EXIT
+wine wineboot -i >/dev/null 2>&1
 
 section "simulator for this machine"
 cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF >/dev/null
