@@ -153,8 +153,6 @@ bool IsOperation(Command command) {
   return command == Command::Upgrade || command == Command::Verify || command == Command::UpgradeVerify;
 }
 
-bool TalksToScanners(Command command) { return IsOperation(command) || command == Command::Identify; }
-
 Operation OperationOf(Command command) {
   switch (command) {
     case Command::Verify: return Operation::Verify;

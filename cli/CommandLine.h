@@ -44,8 +44,6 @@ struct ParsedCommandLine {
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 bool IsOperation(Command command);
-// The commands that talk to scanners: the operations and identify.
-bool TalksToScanners(Command command);
 Operation OperationOf(Command command);
 // The usage of one command, or of the whole tool for Help.
 std::string UsageText(Command command);

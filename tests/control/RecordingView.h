@@ -78,6 +78,9 @@ class RecordingView : public SessionView {
   void OnModuleProgress(std::size_t index, std::uint32_t done, std::uint32_t length) override {
     Log("OnModuleProgress:" + std::to_string(index) + ":" + std::to_string(done) + "/" + std::to_string(length));
   }
+  void OnScannerIdentified(const ScannerInfoBlock& block) override {
+    Log("Identified:" + std::to_string(block.SeriesByte()));
+  }
   void OnExchangeBegan() override { Log("Began"); }
   void OnExchangeHalted() override { Log("Halted"); }
   void OnEnding(Ending ending) override { Log("Ending:" + std::to_string(static_cast<int>(ending))); }

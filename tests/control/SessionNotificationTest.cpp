@@ -189,6 +189,22 @@ TEST_F(SessionNotifications, VersionNoticeFromTheInformationBlock) {
   }
 }
 
+// Reading a unit alone needs no document, shows no box and ends as completed
+// once the view has the block, whatever the unit turned out to be.
+TEST_F(SessionNotifications, IdentifiedHandsTheBlockToTheViewAndCompletes) {
+  ASSERT_TRUE(control.OnIdentify(Request("")));
+  ClearRecords();
+  AnswerHandshake();
+  machine.InfoBlock().Half(Sector::Host)[315 - 256] = 27;
+  Post(Note::Identified);
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_LT(At("Enable:Start:1"), At("Identified:27"));
+  EXPECT_LT(At("Identified:27"), At("Ended"));
+  EXPECT_EQ(view.endings, std::vector<Ending>{Ending::Completed});
+  ExpectIdleControls();
+  EXPECT_FALSE(control.CloseNeedsConfirmation());
+}
+
 TEST_F(SessionNotifications, ErasedAndRestartBeginANewExchange) {
   struct Case {
     Note note;
