@@ -66,7 +66,7 @@ constexpr std::array<OptionRule, 14> kOptions = {{
     {"--no-record", Opt::NoRecord, false, true, false, false, false},
     {"--identity", Opt::Identity, true, false, false, true, false},
     {"--failed", Opt::Failed, false, false, false, true, false},
-    {"--json", Opt::Json, false, false, false, true, false},
+    {"--json", Opt::Json, false, true, true, true, true},
 }};
 
 // A number of milliseconds within [min, max]; otherwise the refusal, naming the range.
@@ -98,12 +98,15 @@ bool Allowed(const OptionRule& rule, Command command) {
   if (command == Command::Ports) return rule.forPorts;
   if (command == Command::Records) return rule.forRecords;
   if (command == Command::Identify) return rule.forIdentify;
+  // A document's table has no options beyond the form of its output.
+  if (command == Command::Info) return rule.option == Opt::Json;
   return false;
 }
 
 constexpr std::string_view kOperationUsage =
     " DOCUMENT [--port PATH]... [--quick] [--modules LIST]\n"
-    "        [--call-speed MS] [--frame-speed MS] [--trace] [--record FILE | --no-record]\n";
+    "        [--call-speed MS] [--frame-speed MS] [--trace] [--record FILE | --no-record]\n"
+    "        [--json]\n";
 
 constexpr std::string_view kPortOption =
     "  --port PATH        the serial port (default: the first USB serial port that is free);\n"
@@ -121,6 +124,8 @@ constexpr std::string_view kOperationOptions =
     "  --record FILE      add the record of the unit to FILE (default: UPGRADES.JSONL in the\n"
     "                     working directory; \"velmo-cli records\" shows them)\n"
     "  --no-record        keep no record of this run\n"
+    "  --json             what happens as JSON events on stdout, one object a line, for\n"
+    "                     scripts; complaints stay on stderr as they are\n"
     "  --sysfs-root DIR, --dev-root DIR\n"
     "                     look for the default port in another tree (testing)\n";
 
@@ -184,23 +189,24 @@ std::string UsageText(Command command) {
     }
     case Command::Identify:
       return "Usage: " + program +
-             "identify [--port PATH]... [--quick] [--call-speed MS] [--frame-speed MS] [--trace]\n\n"
+             "identify [--port PATH]... [--quick] [--call-speed MS] [--frame-speed MS] [--trace] [--json]\n\n"
              "Reads the scanner's information sectors as an upgrade does before it writes, and writes nothing:\n"
              "the series code and whether it is a <128> unit, the identity bytes and host number, and the\n"
              "version and date texts of both sectors.\n\nOptions:\n" +
              std::string(kPortOption) +
              "  --quick            at 115200 bit/s, the quick update's speed (default: 19200 bit/s)\n"
-             "  --call-speed MS, --frame-speed MS, --trace, --sysfs-root DIR, --dev-root DIR\n"
+             "  --call-speed MS, --frame-speed MS, --trace, --json, --sysfs-root DIR, --dev-root DIR\n"
              "                     as for upgrade\n" +
              StatusTable();
     case Command::Info:
       return "Usage: " + program +
-             "info DOCUMENT\n\nShows the kind, series, date and version of an upgrade document and its modules.\n" +
+             "info DOCUMENT [--json]\n\nShows the kind, series, date and version of an upgrade document and its modules;\n"
+             "with --json as one JSON object.\n" +
              StatusTable();
     case Command::Ports:
       return "Usage: " + program +
-             "ports [--sysfs-root DIR] [--dev-root DIR]\n\nLists the serial ports of this machine; * marks the "
-             "default port.\n";
+             "ports [--sysfs-root DIR] [--dev-root DIR] [--json]\n\nLists the serial ports of this machine; * marks the "
+             "default port.\nWith --json the list is one JSON object.\n";
     case Command::Records:
       return "Usage: " + program +
              "records [FILE] [--identity HEX|HOST] [--port PATH] [--failed] [--json]\n\n"

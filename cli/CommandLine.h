@@ -32,7 +32,7 @@ struct CommandLine {
   bool noRecord = false;
   std::string identityFilter;  // records: identity bytes in hex, or a host number
   bool failedOnly = false;     // records
-  bool json = false;           // records: the lines as they stand
+  bool json = false;           // JSON on stdout for scripts; records: the lines as they stand
 };
 
 struct ParsedCommandLine {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "DisplayText.h"
 #include "DocumentFormat.h"
 #include "ExitStatus.h"
+#include "JsonLineWriter.h"
 #include "Terminal.h"
 #include "TextWidth.h"
+#include "UnitRecordJson.h"
 #include "UpgradeDocument.h"
 
 namespace velmo::cli {
@@ -25,6 +28,27 @@ std::string FitName(const std::string& name, std::size_t width) {
   return width > kCut.size() ? FitWidth(name, width - kCut.size()) + std::string(kCut) : std::string();
 }
 
+void WriteJson(const std::string& path, const UpgradeDocument& document, std::FILE* out) {
+  using json = nlohmann::ordered_json;
+  json modules = json::array();
+  std::size_t index = 0;
+  for (const ModuleEntry& module : document.Modules()) {
+    modules.push_back({{"index", index++},
+                       {"id", module.id},
+                       {"name", DisplayText(module.name)},
+                       {"target", module.target},
+                       {"address", module.address},
+                       {"offset", module.offset},
+                       {"length", module.length}});
+  }
+  JsonLineWriter(out).Write({{"document", path},
+                             {"kind", DocumentKindName(document.Kind())},
+                             {"series", docformat::kSeriesNumber},
+                             {"date", DisplayText(document.Date())},
+                             {"version", DisplayText(document.Version())},
+                             {"modules", modules}});
+}
+
 }  // namespace
 
 int RunInfo(const CommandLine& line, const CliStreams& streams) {
@@ -35,6 +59,10 @@ int RunInfo(const CommandLine& line, const CliStreams& streams) {
     return ExitStatusFor(Ending::DocumentRefused);
   }
   std::FILE* out = streams.out;
+  if (line.json) {
+    WriteJson(line.document, *document, out);
+    return kExitCompleted;
+  }
   std::fprintf(out, "Document:  %s\n", DisplayText(line.document).c_str());
   std::fprintf(out, "Kind:      %s\n", KindName(document->Kind()).c_str());
   std::fprintf(out, "Series:    <%u>\n", docformat::kSeriesNumber);

@@ -9,6 +9,7 @@
 
 #include "CliTexts.h"
 #include "DocumentLoader.h"
+#include "JsonLineWriter.h"
 #include "KnownPort.h"
 #include "PortSession.h"
 #include "Station.h"
@@ -55,12 +56,12 @@ ModuleChoice ResolveModules(const CommandLine& line) {
   return choice;
 }
 
-TerminalOutput OutputFor(const CliStreams& streams, bool trace) {
+TerminalOutput OutputFor(const CliStreams& streams, bool trace, bool json) {
   TerminalOutput output;
-  output.out = streams.out;
+  output.out = json ? nullptr : streams.out;
   output.err = streams.err;
   // Trace lines on the same terminal would be written into the redrawn line.
-  output.liveLine = IsTerminal(streams.out) && !(trace && IsTerminal(streams.err));
+  output.liveLine = !json && IsTerminal(streams.out) && !(trace && IsTerminal(streams.err));
   output.beep = IsTerminal(streams.err);
   output.columns = output.liveLine ? TerminalColumns(streams.out) : 80;
   return output;
@@ -103,6 +104,8 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   plan.request.baud = line.quick ? kQuickBaud : kNormalBaud;
   plan.trace = line.trace;
   plan.err = streams.err;
+  JsonLineWriter jsonLines(streams.out);
+  if (line.json) plan.json = &jsonLines;
   // Reading an identity changes nothing in the unit: no record of it is kept.
   if (!line.noRecord && !plan.identify) plan.recordFile = line.recordFile;
 
@@ -115,7 +118,7 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
       return ExitStatusFor(Ending::PortUnavailable);
     }
     ports.push_back(defaultPort->devicePath);
-    std::fprintf(streams.out, "Port: %s (%s)\n", defaultPort->devicePath.c_str(), defaultPort->description.c_str());
+    if (!line.json) std::fprintf(streams.out, "Port: %s (%s)\n", defaultPort->devicePath.c_str(), defaultPort->description.c_str());
   }
 
   // The pacing of the window: CONFIG.INI of the working directory, unless the
@@ -142,11 +145,11 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   if (ports.size() > 1) {
     StationPorts station;
     for (const std::string& port : ports) station.push_back({port, KnownPort(port, line.sysfsRoot, line.devRoot)});
-    return RunStation(plan, station, OutputFor(streams, line.trace), remember);
+    return RunStation(plan, station, OutputFor(streams, line.trace, line.json), remember);
   }
   const std::optional<PortInfo> portInfo =
       defaultPort ? defaultPort : KnownPort(ports.front(), line.sysfsRoot, line.devRoot);
-  PortSession session(plan, ports.front(), portInfo, OutputFor(streams, line.trace));
+  PortSession session(plan, ports.front(), portInfo, OutputFor(streams, line.trace, line.json));
   // Before any other thread: they inherit the blocked signals.
   StopSignal stop([&session] { session.Stop(); });
   session.Run();

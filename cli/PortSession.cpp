@@ -1,10 +1,13 @@
 #include "PortSession.h"
 
 #include "RecordWriter.h"
+#include "UnitRecordJson.h"
 #include "TraceLine.h"
 
 namespace velmo::cli {
 namespace {
+
+constexpr std::string_view kIdentifyOperation = "identify";  // beside the operations' names in the events
 
 TraceSink TraceTo(std::FILE* err, const std::string& label) {
   return [err, label](TraceDirection direction, std::span<const std::uint8_t> bytes, int state) {
@@ -31,7 +34,9 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
       link_(machine_, speeds_, loop_.Sink(),
             plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{}),
       collector_(machine_),
-      recordingView_(view_, collector_,
+      frontView_(plan.json != nullptr ? static_cast<SessionView&>(jsonView_.emplace(view_, *plan.json, machine_))
+                                      : view_),
+      recordingView_(frontView_, collector_,
                      [this, append = AppendingFor(plan)](const UnitRecord& record) {
                        record_ = record;  // for the summary, kept or not
                        if (append) append(record);
@@ -41,7 +46,10 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
   speeds_.frameSpeedFactor = plan.frameSpeed;
   if (plan.previousChoice) loader_.Restore(plan.previousDocument, *plan.previousChoice);
   view_.RequestModules(plan.modules);
-  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
+  control_.SetObserver([this](const Notification& notification) {
+    collector_.OnNotification(notification);
+    if (jsonView_) jsonView_->OnNotification(notification);
+  });
   loop_.Attach(control_);
 }
 
@@ -49,11 +57,18 @@ void PortSession::Run() {
   const auto started = SessionLoop::Clock::now();
   StartRequest request = plan_.request;
   request.portPath = port_;
+  const RecordStart start{"velmo-cli",
+                          plan_.identify ? std::string() : request.documentPath,
+                          request.portPath,
+                          info_ ? info_->description : "",
+                          info_ ? info_->serialNumber : "",
+                          request.operation,
+                          request.baud};
+  if (jsonView_) jsonView_->Begin(start, plan_.identify ? kIdentifyOperation : OperationName(request.operation));
   if (plan_.identify) {
     control_.OnIdentify(request);
   } else {
-    collector_.Begin({"velmo-cli", request.documentPath, request.portPath, info_ ? info_->description : "",
-                      info_ ? info_->serialNumber : "", request.operation, request.baud});
+    collector_.Begin(start);
     control_.OnStart(request);
   }
   loop_.RunUntil([&] { return view_.SessionEnding().has_value() || stopped_.load(); },
@@ -62,6 +77,7 @@ void PortSession::Run() {
   // The monitor is halted and the port closed before anything else is said.
   control_.Shutdown();
   view_.Finish();
+  if (jsonView_) jsonView_->Finish(SessionEnding());
   if (plan_.identify && view_.SessionEnding() == Ending::Completed) {
     identified_ = UnitRecordCollector::IdentityOf(machine_.InfoBlock());
   }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "DocumentLoader.h"
+#include "JsonEventView.h"
+#include "JsonLineWriter.h"
 #include "PortInfo.h"
 #include "RQSerialPort.h"
 #include "RecordingView.h"
@@ -36,6 +38,7 @@ struct SessionPlan {
   bool trace = false;
   std::optional<std::filesystem::path> recordFile;  // none: keep no record
   std::FILE* err = stderr;                          // for trace lines and records that cannot be kept
+  JsonLineWriter* json = nullptr;                   // --json: every port's events go here
 };
 
 class PortSession {
@@ -77,6 +80,8 @@ class PortSession {
   TerminalView view_;
   RQSerialPort link_;
   UnitRecordCollector collector_;
+  std::optional<JsonEventView> jsonView_;
+  SessionView& frontView_;  // the JSON events' view in front of the terminal's, with --json
   RecordingView recordingView_;
   SessionControl control_;
 };

@@ -81,7 +81,8 @@ int RunStation(const SessionPlan& plan, const StationPorts& ports, const Termina
     board.Close();
     if (stop.Raised()) std::fprintf(output.err, "%s\n", std::string(kStationStopped).c_str());
     remember(sessions.front()->Loader());
-    PrintSummary(output.out, sessions);
+    // With --json every port's "ended" event is the summary.
+    if (output.out != nullptr) PrintSummary(output.out, sessions);
     if (stop.Raised()) return kExitStopped;
   }
   const bool allCompleted =

@@ -55,10 +55,11 @@ void StationBoard::Draw() {
 }
 
 void StationBoard::Say(std::size_t slot, const std::string& text, bool toStderr) {
+  std::FILE* stream = toStderr ? err_ : out_;
+  if (stream == nullptr) return;  // stdout carries the JSON events instead
   std::lock_guard lock(mutex_);
   if (live_) Erase();
-  std::fflush(out_);
-  std::FILE* stream = toStderr ? err_ : out_;
+  if (out_ != nullptr) std::fflush(out_);
   const std::string name = ports_[slot] + ": ";
   for (std::size_t start = 0;;) {
     const std::size_t end = text.find('\n', start);

@@ -13,6 +13,7 @@ namespace velmo::cli {
 
 class StationBoard {
  public:
+  // No `out`: only the lines for stderr are said (stdout carries JSON events).
   StationBoard(std::FILE* out, std::FILE* err, bool live, int columns, std::vector<std::string> ports);
 
   bool Live() const { return live_; }

@@ -32,6 +32,7 @@ void TerminalView::Say(const std::string& text, bool toStderr) {
   }
   ClearLine();
   std::FILE* stream = toStderr ? output_.err : output_.out;
+  if (stream == nullptr) return;
   std::fprintf(stream, "%s\n", text.c_str());
   std::fflush(stream);
   Redraw();

@@ -17,7 +17,7 @@
 namespace velmo::cli {
 
 struct TerminalOutput {
-  std::FILE* out = stdout;
+  std::FILE* out = stdout;  // nullptr: nothing on stdout, which carries JSON events instead
   std::FILE* err = stderr;
   bool liveLine = false;  // redraw one line in place
   bool beep = false;      // stderr is a terminal that can ring

@@ -11,6 +11,7 @@
 #include "Sha256.h"
 #include "UnitRecordJson.h"
 #include "UpgradeDocument.h"
+#include "WallClock.h"
 
 namespace velmo {
 namespace {
@@ -35,14 +36,6 @@ constexpr std::array<EndingRow, 11> kEndingNames = {{
     {Ending::Stopped, "stopped"},
     {Ending::DocumentUnreadable, "document-unreadable"},
 }};
-
-std::string UtcNow() {
-  using namespace std::chrono;
-  const auto now = time_point_cast<milliseconds>(system_clock::now());
-  const std::int64_t ms = now.time_since_epoch().count();
-  const std::int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-  return IsoUtc(seconds, static_cast<int>(ms - seconds * 1000));
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -17,7 +17,9 @@ json Texts(const ScannerTexts& texts) {
   return {{"application", Texts(texts.application)}, {"host", Texts(texts.host)}};
 }
 
-json Identity(const RecordedIdentity& identity) {
+}  // namespace
+
+json IdentityJson(const RecordedIdentity& identity) {
   return {
       {"series_code", identity.seriesCode},
       {"version_number", 100 + identity.seriesCode},
@@ -28,6 +30,8 @@ json Identity(const RecordedIdentity& identity) {
       {"texts", Texts(identity.texts)},
   };
 }
+
+namespace {
 
 json Module(const RecordedModule& module) {
   return {
@@ -40,8 +44,6 @@ json Module(const RecordedModule& module) {
       {"outcome", ModuleOutcomeName(module.outcome)},
   };
 }
-
-std::string_view KindName(DocumentKind kind) { return kind == DocumentKind::Host ? "host" : "application"; }
 
 template <typename T, typename Convert>
 json OrNull(const std::optional<T>& value, Convert convert) {
@@ -63,6 +65,8 @@ std::string_view OperationName(Operation operation) {
   }
   return "unknown";
 }
+
+std::string_view DocumentKindName(DocumentKind kind) { return kind == DocumentKind::Host ? "host" : "application"; }
 
 std::string_view UpdateModeName(int baud) { return baud >= 115200 ? "quick" : "normal"; }
 
@@ -117,10 +121,10 @@ std::string RecordLine(const UnitRecord& record) {
        {{"path", document.path},
         {"size", document.size},
         {"sha256", document.sha256},
-        {"kind", KindName(document.kind)},
+        {"kind", DocumentKindName(document.kind)},
         {"date", document.date},
         {"version", document.version}}},
-      {"identity", OrNull(record.identity, [](const RecordedIdentity& i) { return Identity(i); })},
+      {"identity", OrNull(record.identity, [](const RecordedIdentity& i) { return IdentityJson(i); })},
       {"texts_at_end", OrNull(record.textsAtEnd, [](const ScannerTexts& t) { return Texts(t); })},
       {"modules", modules},
       {"ending", record.ending},

@@ -1,5 +1,6 @@
 #pragma once
 // The record file's line format: one JSON object per unit, field names stable.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,11 @@ std::string RecordLine(const UnitRecord& record);
 
 std::string_view OperationName(Operation operation);        // "upgrade", "verify", "upgrade-verify"
 std::string_view UpdateModeName(int baud);                  // "normal", "quick"
+std::string_view DocumentKindName(DocumentKind kind);       // "application", "host"
 std::string_view ModuleOutcomeName(ModuleOutcome outcome);  // "not-reached", "written", ...
 std::string IdentityHex(const RecordedIdentity& identity);
+// The identity as the record's field "identity" holds it.
+nlohmann::ordered_json IdentityJson(const RecordedIdentity& identity);
 
 // The ISO 8601 form of a UTC time given as seconds and milliseconds since the epoch.
 std::string IsoUtc(std::int64_t secondsSinceEpoch, int milliseconds);

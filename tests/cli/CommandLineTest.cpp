@@ -15,7 +15,7 @@ ParsedCommandLine Parse(std::vector<std::string_view> args) { return ParseComman
 
 TEST(CommandLineTest, OperationWithEveryOption) {
   const auto parsed = Parse({"upgrade-verify", "DOC.BIN", "--port", "/dev/pts/4", "--quick", "--modules=0,2",
-                             "--call-speed", "200", "--frame-speed=0", "--trace"});
+                             "--call-speed", "200", "--frame-speed=0", "--trace", "--json"});
   ASSERT_TRUE(parsed.Ok()) << parsed.error;
   const CommandLine& line = parsed.line;
   EXPECT_EQ(line.command, Command::UpgradeVerify);
@@ -24,6 +24,7 @@ TEST(CommandLineTest, OperationWithEveryOption) {
   EXPECT_EQ(line.port, "/dev/pts/4");
   EXPECT_TRUE(line.quick);
   EXPECT_TRUE(line.trace);
+  EXPECT_TRUE(line.json);
   ASSERT_TRUE(line.modules);
   EXPECT_EQ(line.modules->indices, (std::vector<unsigned>{0, 2}));
   EXPECT_EQ(line.callSpeed, 200);
@@ -81,6 +82,16 @@ TEST(CommandLineTest, HelpForEveryCommand) {
   EXPECT_EQ(Parse({"help", "verify"}).line.helpTopic, "verify");
 }
 
+TEST(CommandLineTest, JsonForEveryCommandThatReports) {
+  for (const std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
+           {"verify", "D", "--json"}, {"info", "D", "--json"}, {"ports", "--json"}, {"records", "--json"}}) {
+    const auto parsed = Parse(args);
+    ASSERT_TRUE(parsed.Ok()) << args[0] << ": " << parsed.error;
+    EXPECT_TRUE(parsed.line.json) << args[0];
+    EXPECT_NE(UsageText(parsed.line.command).find("--json"), std::string::npos) << args[0];
+  }
+}
+
 TEST(CommandLineTest, RefusalsNameTheCause) {
   struct Case {
     std::vector<std::string_view> args;
@@ -113,7 +124,8 @@ TEST(CommandLineTest, RefusalsNameTheCause) {
       {{"upgrade", "D", "--record="}, "--record needs a value"},
       {{"records", "A", "B"}, "records takes at most one FILE"},
       {{"records", "--quick"}, "unknown option --quick for records"},
-      {{"ports", "--json"}, "unknown option --json for ports"},
+      {{"help", "--json"}, "unknown option --json for help"},
+      {{"info", "D", "--quick"}, "unknown option --quick for info"},
       // Two sessions on one port would fight over it.
       {{"upgrade", "D", "--port", "/dev/a", "--port", "/dev/a"}, "--port /dev/a is named twice"},
       {{"records", "--port", "/dev/a", "--port", "/dev/b"}, "records takes one --port"},

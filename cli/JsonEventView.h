@@ -1,0 +1,78 @@
+#pragma once
+// A session told as newline-delimited JSON events, for scripts: one view per
+// port, in front of the terminal's own view, which still takes the decisions
+// (the module choice, the timer) and says complaints on stderr. Every event
+// names its port, so the lines of several ports may share one stream.
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "JsonLineWriter.h"
+#include "Notification.h"
+#include "SessionMachine.h"
+#include "SessionView.h"
+#include "UnitRecordCollector.h"
+
+namespace velmo::cli {
+
+class JsonEventView final : public SessionView {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Progress is sampled: at most one event per spacing, ten a second.
+  static constexpr std::chrono::milliseconds kProgressSpacing{100};
+
+  JsonEventView(SessionView& inner, JsonLineWriter& writer, const SessionMachine& machine,
+                std::function<Clock::time_point()> now = Clock::now);
+
+  // Before Start: the "started" event. `operation` names what the session does
+  // ("upgrade", "verify", "upgrade-verify", "identify").
+  void Begin(const RecordStart& start, std::string_view operation);
+  // A notification the control accepted, before it acts on it.
+  void OnNotification(const Notification& notification);
+  // After the session: "ended" when the control reported no ending itself.
+  void Finish(Ending ending);
+
+  void ShowMessage(const std::string& text) override;
+  void SetNotice(const std::string& text) override;
+  void SetStatusArrows(const std::string& text) override;
+  bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
+  void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override;
+  void OnSessionEnded(Ending ending) override;
+  void OnScannerIdentified(const ScannerInfoBlock& block) override;
+
+  void OnExchangeBegan() override { inner_.OnExchangeBegan(); }
+  void OnExchangeHalted() override { inner_.OnExchangeHalted(); }
+  void OnEnding(Ending ending) override { inner_.OnEnding(ending); }
+  void Beep() override { inner_.Beep(); }
+  void SetModuleName(const std::string& text) override { inner_.SetModuleName(text); }
+  void SetPhaseText(const std::string& text) override { inner_.SetPhaseText(text); }
+  void SetPercentText(const std::string& text) override { inner_.SetPercentText(text); }
+  void SetProgress(int percent) override { inner_.SetProgress(percent); }
+  void EnableControl(ViewControl control, bool enabled) override { inner_.EnableControl(control, enabled); }
+  void FocusControl(ViewControl control, bool selectAll) override { inner_.FocusControl(control, selectAll); }
+  void StartTimer(int periodMs) override { inner_.StartTimer(periodMs); }
+  void KillTimer() override { inner_.KillTimer(); }
+  void SetDocumentPath(const std::string& path) override { inner_.SetDocumentPath(path); }
+
+ private:
+  nlohmann::ordered_json Event(std::string_view name) const;
+  void OnModuleStart(std::uint32_t index);
+  void SendProgressIfDue();  // a held-back figure, once its turn has come
+
+  SessionView& inner_;
+  JsonLineWriter& writer_;
+  const SessionMachine& machine_;
+  std::function<Clock::time_point()> now_;
+  std::string port_;
+  Clock::time_point started_{};
+  std::optional<std::string_view> phase_;  // of the current module's blocks, once known
+  std::optional<Clock::time_point> lastProgress_;
+  std::optional<nlohmann::ordered_json> heldProgress_;
+  std::string message_;  // the last one shown: the ending's
+  bool ended_ = false;
+};
+
+}  // namespace velmo::cli
