@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -76,6 +77,37 @@ TEST_F(CliOutputTest, InfoRowsFitEightyColumns) {
             std::string::npos)
       << "a wide name is cut between characters";
   EXPECT_TRUE(IsValidUtf8(text));
+}
+
+TEST_F(CliOutputTest, InfoAndPortsWithJsonGiveOneObject) {
+  CapturedStream out, err;
+  ASSERT_EQ(RunWith({"info", document, "--json"}, out.File(), err.File()), 0) << err.Text();
+  const std::string text = out.Text();
+  ASSERT_TRUE(text.ends_with("}\n")) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
+  const nlohmann::json info = nlohmann::json::parse(text);
+  EXPECT_EQ(info["document"], document);
+  EXPECT_EQ(info["kind"], "host");
+  EXPECT_EQ(info["version"], "H2.40");
+  ASSERT_EQ(info["modules"].size(), 3u);
+  // Names whole, whatever a table would have cut.
+  EXPECT_EQ(info["modules"][1]["name"], "A module name far longer than any column of the table would hold");
+  EXPECT_EQ(info["modules"][2]["length"], 200);
+
+  const std::filesystem::path noPorts = temp.Path() / "sys";
+  std::filesystem::create_directories(noPorts / "class" / "tty");
+  CapturedStream portsOut, portsErr;
+  ASSERT_EQ(RunWith({"ports", "--json", "--sysfs-root", noPorts.string(), "--dev-root", noPorts.string()},
+                    portsOut.File(), portsErr.File()),
+            0)
+      << portsErr.Text();
+  EXPECT_EQ(nlohmann::json::parse(portsOut.Text()), (nlohmann::json{{"ports", nlohmann::json::array()}, {"default", nullptr}}));
+
+  // A refusal stays a sentence on stderr; stdout gets nothing a script could take for a document.
+  CapturedStream missingOut, missingErr;
+  EXPECT_EQ(RunWith({"info", (temp.Path() / "NONE.BIN").string(), "--json"}, missingOut.File(), missingErr.File()), 3);
+  EXPECT_EQ(missingOut.Text(), "");
+  EXPECT_NE(missingErr.Text(), "");
 }
 
 TEST_F(CliOutputTest, OutputThatCannotBeWrittenIsAFailure) {

@@ -83,7 +83,7 @@ TEST(CommandLineTest, HelpForEveryCommand) {
 }
 
 TEST(CommandLineTest, JsonForEveryCommandThatReports) {
-  for (const std::vector<std::string_view> args : std::vector<std::vector<std::string_view>>{
+  for (const auto& args : std::vector<std::vector<std::string_view>>{
            {"verify", "D", "--json"}, {"info", "D", "--json"}, {"ports", "--json"}, {"records", "--json"}}) {
     const auto parsed = Parse(args);
     ASSERT_TRUE(parsed.Ok()) << args[0] << ": " << parsed.error;
