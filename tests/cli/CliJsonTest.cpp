@@ -197,6 +197,81 @@ TEST_F(CliJsonTest, CtrlCEndsTheStreamAsStopped) {
   EXPECT_NE(result->err.find("Stopped; the port is closed."), std::string::npos) << result->err;
 }
 
+// Several ports write to one stream: every line whole, every port's events from started to ended.
+TEST_F(CliJsonTest, AStationTellsEachPortApart) {
+  ScannerFaults refuseThirdBlock;
+  refuseThirdBlock.refuse.push_back({Command::WriteBlock, 3});
+  std::vector<std::unique_ptr<PtyScannerServer>> servers;
+  for (const ScannerFaults& faults : {ScannerFaults{}, refuseThirdBlock, ScannerFaults{}}) {
+    StartScanner({}, faults);
+    servers.push_back(std::move(server));
+  }
+  std::vector<std::string> args = {"upgrade", application, "--json", "--frame-speed", "0", "--call-speed", "150"};
+  for (const auto& scanner : servers) args.insert(args.end(), {"--port", scanner->DevicePath()});
+  const CliResult result = Run(args);
+  EXPECT_EQ(result.status, 12) << result.err;
+
+  std::map<std::string, std::vector<json>> byPort;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    const json event = json::parse(line, nullptr, false);
+    ASSERT_TRUE(event.is_object()) << "not a JSON object: " << line;  // no summary table among the events
+    byPort[event["port"]].push_back(event);
+  }
+  ASSERT_EQ(byPort.size(), servers.size());
+  for (std::size_t i = 0; i < servers.size(); ++i) {
+    SCOPED_TRACE(servers[i]->DevicePath());
+    const std::vector<json>& events = byPort[servers[i]->DevicePath()];
+    const std::vector<std::string> names = NamesOf(events);
+    EXPECT_EQ(names.front(), "started");
+    EXPECT_EQ(names.back(), "ended");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ended"), 1);
+    EXPECT_EQ(events.back()["status"], i == 1 ? 6 : 0);
+    std::vector<double> times;
+    for (const json& event : events) {
+      if (event["event"] == "progress") times.push_back(event["elapsed_s"]);
+    }
+    for (std::size_t k = 0; k + 10 < times.size(); ++k) EXPECT_GE(times[k + 10] - times[k], 1.0 - 1e-9);
+  }
+  // The refusal is still said on stderr, led by its port.
+  EXPECT_NE(result.err.find(servers[1]->DevicePath() + ": Scanner write error!"), std::string::npos) << result.err;
+}
+
+TEST_F(CliJsonTest, IdentifyGivesTheIdentityAsTheRecordHoldsIt) {
+  ScannerIdentity sound;
+  sound.identity = {'U', 'N', 'I', 'T', '-', '0', '4', '2'};
+  sound.hostNumber = 4242;
+  ScannerIdentity series27;
+  series27.series = 27;
+  struct Case {
+    ScannerIdentity identity;
+    bool upgradable;
+  };
+  for (const Case& c : {Case{sound, true}, Case{series27, false}}) {
+    StartScanner(c.identity);
+    const CliResult result =
+        Run({"identify", "--json", "--port", server->DevicePath(), "--frame-speed", "0", "--call-speed", "150"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<json> events = EventsOf(result.out, server->DevicePath());
+    const std::vector<std::string> names = NamesOf(events);
+    ASSERT_EQ(std::count(names.begin(), names.end(), "identity"), 1) << result.out;
+    EXPECT_EQ(events.front()["operation"], "identify");
+    const json& identified = events[static_cast<std::size_t>(std::find(names.begin(), names.end(), "identity") -
+                                                             names.begin())];
+    EXPECT_EQ(identified["upgradable"], c.upgradable);
+    EXPECT_EQ(identified["identity"]["series_code"], c.identity.series);
+    if (c.upgradable) {
+      EXPECT_TRUE(identified["notice"].is_null());
+      EXPECT_EQ(identified["identity"]["identity_bytes"], "554e49542d303432");
+      EXPECT_EQ(identified["identity"]["host_number"], 4242);
+    } else {
+      EXPECT_EQ(identified["notice"], "This is not <128> serial RQ scanner!This is <127>version ZEF auto scanner.！");
+    }
+    EXPECT_EQ(events.back()["event"], "ended");
+    EXPECT_EQ(events.back()["ending"], "completed");
+  }
+}
+
 TEST_F(CliJsonTest, BashCompletionOffersJson) {
   const std::filesystem::path framework = "/usr/share/bash-completion/bash_completion";
   if (!std::filesystem::exists(framework) || !std::filesystem::exists("/bin/bash")) {
@@ -214,6 +289,7 @@ TEST_F(CliJsonTest, BashCompletionOffersJson) {
       {{"upgrade-verify", "X.BIN", "--js"}, "--json"},
       {{"info", "X.BIN", "--j"}, "--json"},
       {{"ports", "--j"}, "--json"},
+      {{"identify", "--j"}, "--json"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"-c", script, "completion", framework.string(), VELMO_COMPLETION_SCRIPT,
