@@ -101,7 +101,15 @@ TEST_F(CliOutputTest, InfoAndPortsWithJsonGiveOneObject) {
                     portsOut.File(), portsErr.File()),
             0)
       << portsErr.Text();
-  EXPECT_EQ(nlohmann::json::parse(portsOut.Text()), (nlohmann::json{{"ports", nlohmann::json::array()}, {"default", nullptr}}));
+  // An empty tree here; under Wine the system's own COM ports may be listed.
+  const nlohmann::json ports = nlohmann::json::parse(portsOut.Text());
+  ASSERT_TRUE(ports["ports"].is_array()) << ports;
+  EXPECT_TRUE(ports["default"].is_null() || ports["default"].is_string()) << ports;
+  for (const nlohmann::json& port : ports["ports"]) {
+    for (const char* field : {"path", "name", "description", "usb", "usb_serial", "default"}) {
+      EXPECT_TRUE(port.contains(field)) << field << " in " << port;
+    }
+  }
 
   // A refusal stays a sentence on stderr; stdout gets nothing a script could take for a document.
   CapturedStream missingOut, missingErr;
