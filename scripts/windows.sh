@@ -39,12 +39,13 @@ trap 'wineserver -k || true' EXIT
 wine wineboot -i >/dev/null 2>&1
 
 section "simulator for this machine"
-cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF >/dev/null
+# A compiler warning fails either build, as in scripts/test.sh.
+cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF -DVELMO_WERROR=ON >/dev/null
 cmake --build "$host" -j"$jobs" --target velmo-sim
 
 section "cross build (MinGW-w64)"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_HOST_SIM="$host/sim/velmo-sim" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON -DVELMO_HOST_SIM="$host/sim/velmo-sim" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 section "Windows suites under Wine"
