@@ -11,7 +11,7 @@ build_packages=(g++ cmake make pkg-config libgtest-dev nlohmann-json3-dev)
 window_packages=(qt6-base-dev fonts-wqy-microhei)   # the font: 1.6 MB, with the full-width punctuation
 fuzz_packages=(clang libclang-rt-dev)
 # The posix thread model: with the win32 one std::thread and std::mutex do not exist.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wqy-microhei)
 # Man pages from --help, the libraries' package names, the package's checks,
 # and a virtual display to start the installed window from its menu entry.
 package_packages=(help2man dpkg-dev lintian desktop-file-utils man-db bash-completion xvfb xdotool)

@@ -37,6 +37,12 @@ mkdir -p "$WINEPREFIX"
 wineserver -p >"$build/wineserver.log" 2>&1
 trap 'wineserver -k || true' EXIT
 wine wineboot -i >/dev/null 2>&1
+# The window suites need no display: Wine's null graphics driver. The dialogs'
+# face (SimSun, 宋体) comes out as Debian's CJK font.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+for face in SimSun 宋体; do
+  LANG=C.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null
+done
 
 section "simulator for this machine"
 # A compiler warning fails either build, as in scripts/test.sh.

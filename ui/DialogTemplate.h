@@ -49,6 +49,14 @@ constexpr int kAll = 3, kModuleChecks = 101;
 constexpr int kDateField = 1032, kSelectedCount = 1033, kVersionField = 1034;
 }  // namespace ids
 
+// The module list's check list (id ids::kModuleChecks) is no part of template
+// 129: it was placed in pixels at (50, 70)-(695, 380) for a font of 8 by 16
+// pixel base units. The same rectangle in dialog units keeps its place in any font.
+struct UnitRect {
+  int x, y, width, height;
+};
+constexpr UnitRect kModuleChecksRect{25, 35, 323, 155};
+
 const DialogTemplate& MainWindowTemplate();  // 102
 const DialogTemplate& ModuleListTemplate();  // 129
 

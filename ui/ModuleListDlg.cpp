@@ -15,14 +15,6 @@
 #include "Texts.h"
 
 namespace velmo {
-namespace {
-
-// The check list is not part of the template: it was placed in pixels at
-// (50, 70)-(695, 380) for a font of 8 by 16 pixel base units. The same
-// rectangle in dialog units keeps its place in any font.
-constexpr int kListX = 25, kListY = 35, kListWidth = 323, kListHeight = 155;
-
-}  // namespace
 
 CModuleListDlg::CModuleListDlg(QWidget* parent, const ModuleListRequest& request, Presenter& presenter)
     : QDialog(parent), request_(request), presenter_(presenter) {
@@ -35,7 +27,8 @@ CModuleListDlg::CModuleListDlg(QWidget* parent, const ModuleListRequest& request
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("moduleChecks"));
-  list_->setGeometry(units.Rect(kListX, kListY, kListWidth, kListHeight));
+  list_->setGeometry(
+      units.Rect(kModuleChecksRect.x, kModuleChecksRect.y, kModuleChecksRect.width, kModuleChecksRect.height));
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setSortingEnabled(false);  // item i is module i
   // Created after the template's controls, the list follows them in the tab order.

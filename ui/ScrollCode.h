@@ -1,12 +1,9 @@
 #pragma once
 // The scroll codes of a horizontal scroll bar and what each does to a speed
 // factor. The slider shows the factor; it does not decide it.
-#include <optional>
-
-#include <QAbstractSlider>
-
 namespace velmo {
 
+// The values are the system's own codes of a horizontal scroll bar.
 enum class ScrollCode {
   LineLeft = 0,
   LineRight = 1,
@@ -25,13 +22,5 @@ constexpr int kScrollPage = 5;  // a page of a speed slider, in milliseconds
 // by 5, the thumb codes take `thumbPosition`, the ends give the bounds, and any
 // other code keeps `current` (still clamped).
 int ScrolledValue(ScrollCode code, int current, int thumbPosition, int minimum, int maximum);
-
-// The scroll code of a Qt slider action; none for an action without one.
-std::optional<ScrollCode> ScrollCodeOf(int sliderAction);
-
-// The action a key gives a focused horizontal scroll bar of the window: Up
-// and Page Up move left, Down and Page Down right, where Qt's own sliders
-// would move the other way. None for the keys the slider handles as usual.
-std::optional<QAbstractSlider::SliderAction> ScrollBarKeyAction(int key);
 
 }  // namespace velmo

@@ -23,7 +23,7 @@
 #include "Protocol.h"
 #include "QtText.h"
 #include "RecordWriter.h"
-#include "ScrollCode.h"
+#include "QtScrollCode.h"
 #include "SessionTexts.h"
 #include "SettingsFile.h"
 #include "Texts.h"

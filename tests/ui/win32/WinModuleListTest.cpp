@@ -1,0 +1,93 @@
+// The Windows module list: a fixed selection confirms the whole document, a
+// free one shows the previous choice and refuses an empty one.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "ModuleListDlg.h"
+#include "Texts.h"
+#include "WinWindowFixture.h"
+
+namespace velmo::test {
+namespace {
+
+class WinModuleListTest : public ::testing::Test {
+ protected:
+  CModuleListDlg& Open(bool freeSelection, std::vector<std::uint8_t> previous = {}) {
+    for (int i = 0; i < 4; ++i) {
+      ModuleEntry entry;
+      entry.name = "MODULE " + std::to_string(i);
+      modules.push_back(entry);
+    }
+    request.modules = &modules;
+    request.date = "2024-05-01";
+    request.version = "V3.10";
+    request.freeSelection = freeSelection;
+    request.previous = std::move(previous);
+    dialog = std::make_unique<CModuleListDlg>(request, presenter);
+    EXPECT_NE(dialog->Create(nullptr), nullptr);
+    return *dialog;
+  }
+  std::vector<bool> Checks() const {
+    std::vector<bool> checks;
+    for (int i = 0; i < ListView_GetItemCount(dialog->ModuleList()); ++i) {
+      checks.push_back(ListView_GetCheckState(dialog->ModuleList(), i) != FALSE);
+    }
+    return checks;
+  }
+  void SetCheck(int index, bool checked) {
+    ListView_SetCheckState(dialog->ModuleList(), index, checked ? TRUE : FALSE);
+  }
+  std::string Count() const { return Utf8TextOf(dialog->Item(ids::kSelectedCount)); }
+  void Press(int id) { SendMessageW(dialog->Window(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+  std::vector<ModuleEntry> modules;
+  ModuleListRequest request;
+  RecordingWinPresenter presenter;
+  std::unique_ptr<CModuleListDlg> dialog;
+};
+
+TEST_F(WinModuleListTest, FixedSelectionChecksEverythingAndKeepsItSo) {
+  Open(false, {1});
+  EXPECT_EQ(Utf8TextOf(dialog->Item(ids::kDateField)), "2024-05-01");
+  EXPECT_EQ(Utf8TextOf(dialog->Item(ids::kVersionField)), "V3.10");
+  EXPECT_EQ(Checks(), std::vector<bool>(4, true));
+  EXPECT_EQ(Count(), "4");
+  EXPECT_FALSE(IsWindowEnabled(dialog->Item(ids::kAll)));
+  SetCheck(2, false);  // refused
+  EXPECT_EQ(Checks(), std::vector<bool>(4, true));
+  Press(IDOK);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_EQ(dialog->Result(), IDOK);
+  EXPECT_EQ(dialog->Chosen(), (std::vector<std::uint8_t>{0, 1, 2, 3}));
+}
+
+TEST_F(WinModuleListTest, FreeSelectionShowsThePreviousChoiceAndRefusesNone) {
+  Open(true, {3, 1, 9});  // an index beyond the table is ignored
+  EXPECT_EQ(Checks(), (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(Count(), "2");
+  SetCheck(1, false);
+  SetCheck(3, false);
+  EXPECT_EQ(Count(), "0");
+  Press(IDOK);
+  EXPECT_FALSE(dialog->Ended());
+  EXPECT_EQ(presenter.messages, std::vector{std::string(texts::kSelectAtLeastOne)});
+  SetCheck(2, true);
+  Press(IDOK);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_EQ(dialog->Chosen(), (std::vector<std::uint8_t>{2}));
+}
+
+TEST_F(WinModuleListTest, AllThenCancelKeepsNothing) {
+  Open(true, {0});
+  Press(ids::kAll);
+  EXPECT_EQ(Checks(), std::vector<bool>(4, true));
+  EXPECT_EQ(Count(), "4");
+  Press(IDCANCEL);
+  EXPECT_TRUE(dialog->Ended());
+  EXPECT_EQ(dialog->Result(), IDCANCEL);
+  EXPECT_TRUE(dialog->Chosen().empty());
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,15 @@
+#pragma once
+#include "WinPresenter.h"
+
+namespace velmo {
+
+// The system's message boxes, beep and open-file dialog.
+class SystemPresenter final : public WinPresenter {
+ public:
+  void ShowMessage(HWND owner, const std::string& caption, const std::string& text) override;
+  void Beep() override;
+  bool Confirm(HWND owner, const std::string& caption, const std::string& text) override;
+  std::string ChooseFile(HWND owner) override;
+};
+
+}  // namespace velmo

@@ -1,0 +1,105 @@
+#pragma once
+// The main window on Windows: template 102 as a dialog of the system's own and
+// the view of one session control. It shows; every rule of Start, Stop, the
+// timer and the notifications is in SessionControl.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DialogWindow.h"
+#include "DocumentLoader.h"
+#include "PortChoices.h"
+#include "RecordingView.h"
+#include "SerialLink.h"
+#include "SessionControl.h"
+#include "SessionMachine.h"
+#include "SessionView.h"
+#include "SpeedFactors.h"
+#include "UnitRecordCollector.h"
+
+namespace velmo {
+
+class WinPresenter;
+
+// Makes the window's link; the serial port unless a test stands in another.
+using LinkMaker = std::function<std::unique_ptr<SerialLink>(SessionMachine&, SpeedFactors&, NotificationSink)>;
+
+class CVelmoDlg final : public DialogWindow, public SessionView {
+ public:
+  static constexpr UINT_PTR kHandshakeTimer = 1;
+
+  // CONFIG.INI and README.TXT are kept in `settingsFolder`; empty means the
+  // current directory, taken now.
+  CVelmoDlg(WinPresenter& presenter, PortChoices ports, std::filesystem::path settingsFolder = {},
+            LinkMaker makeLink = {});
+  ~CVelmoDlg() override;
+
+  // Operator actions, as the controls call them.
+  void OnStart();
+  void OnStop();
+  void OnBrowse();
+
+  const SpeedFactors& Speeds() const { return speeds_; }
+  const SessionControl& Control() const { return control_; }
+  std::string PortPath() const;  // what Start opens: the chosen entry
+  bool TimerActive() const { return timerPeriod_ != 0; }
+  int TimerPeriod() const { return static_cast<int>(timerPeriod_); }
+
+ private:
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // SessionView
+  void ShowMessage(const std::string& text) override;
+  void Beep() override;
+  void SetNotice(const std::string& text) override;
+  void SetModuleName(const std::string& text) override;
+  void SetStatusArrows(const std::string& text) override;
+  void SetPhaseText(const std::string& text) override;
+  void SetPercentText(const std::string& text) override;
+  void SetProgress(int percent) override;
+  void EnableControl(ViewControl control, bool enabled) override;
+  void FocusControl(ViewControl control, bool selectAll) override;
+  void StartTimer(int periodMs) override;
+  void KillTimer() override;
+  bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
+  void SetDocumentPath(const std::string& path) override;
+
+  void OnInitDialog();
+  void OnCommand(int id, int code);
+  void OnHScroll(HWND slider, int code, int thumbPosition);
+  void OnClose();
+  void FillPortList();
+  void FillOperationList();
+  void ShowInstructions();
+  void LoadSettings();
+  void SaveSettings();
+  void ShowSpeed(int sliderId);
+  void SetText(int id, const std::string& text);
+  void EndRun();
+  void Post(const SessionNotification& notification);
+
+  WinPresenter& presenter_;
+  PortChoices ports_;
+  std::filesystem::path workingDirectory_;
+  HICON m_hIcon = nullptr;
+
+  int m_baudRate = 19200;
+  int m_operation = 1;
+
+  // Where the monitor thread posts; cleared before the window goes.
+  std::atomic<HWND> postTarget_{nullptr};
+  SpeedFactors speeds_;
+  SessionMachine machine_;
+  DocumentLoader loader_;
+  std::unique_ptr<SerialLink> link_;
+  // The record of each unit goes to UPGRADES.JSONL beside CONFIG.INI.
+  UnitRecordCollector collector_;
+  RecordingView recordingView_;
+  SessionControl control_;
+  UINT timerPeriod_ = 0;  // of the handshake timer; 0 while it is off
+  bool ended_ = false;
+};
+
+}  // namespace velmo
