@@ -25,6 +25,7 @@ PtyPeer::PtyPeer() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
 PtyPeer::~PtyPeer() { Close(); }
 
 void PtyPeer::Write(std::span<const std::uint8_t> bytes) {
+  const std::lock_guard lock(io_);
   while (!bytes.empty()) {
     ssize_t written = write(master_, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -45,6 +46,7 @@ Bytes PtyPeer::Read(std::size_t count, std::chrono::milliseconds deadline) {
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || !(fd.revents & POLLIN)) break;  // deadline passed, or the link's side is closed
     std::uint8_t buffer[512];
+    const std::lock_guard lock(io_);
     ssize_t got = read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
     if (got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
   }
@@ -52,6 +54,7 @@ Bytes PtyPeer::Read(std::size_t count, std::chrono::milliseconds deadline) {
 }
 
 void PtyPeer::Close() {
+  const std::lock_guard lock(io_);
   const int master = master_.exchange(-1);
   if (master >= 0) close(master);
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,10 @@ class PtyPeer {
 
  private:
   std::atomic<int> master_{-1};
+  // Orders the test thread's reads and writes with a Close from the monitor's
+  // trace hook: the kernel's ordering through the line is invisible to
+  // ThreadSanitizer, which would see a read racing the close.
+  std::mutex io_;
   std::string path_;
 };
 
