@@ -3,7 +3,9 @@
 // the fault it needs (CMakeLists.txt). Driven as the operator drives it: clicks,
 // the module list confirmed, messages recorded.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "DialogTemplate.h"
 #include "MemoryFile.h"
@@ -22,6 +24,24 @@ namespace {
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// Dispatches one message at a time until `done` holds: a burst of progress
+// notifications must not pass the awaited state unseen.
+bool PumpEachUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (!done()) {
+    MSG message;
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+  }
+  return true;
 }
 
 // Confirms every module list that opens, from within its modal loop.
@@ -118,6 +138,32 @@ TEST_F(WindowUpgrade, UpgradeVerifyClickedThroughEndsCompleteWithTheModulesInThe
     }
     return missing.empty();
   })) << missing;
+}
+
+TEST_F(WindowUpgrade, StopMidTransferEndsQuietly) {
+  ModuleListConfirmer confirmer;
+  Start(application);
+  ASSERT_TRUE(PumpEachUntil([&] { return Text(ids::kPercentField) > "005%"; }));
+  Click(ids::kStop);
+  EXPECT_EQ(Controls(), kIdle);
+  EXPECT_EQ(Text(ids::kPercentField), "");
+  EXPECT_TRUE(PumpUntil([] { return false; }, std::chrono::milliseconds(300)) == false);  // late notifications
+  EXPECT_TRUE(presenter.messages.empty());
+  EXPECT_EQ(Controls(), kIdle);
+}
+
+// Simulator: no faults, one for this suite alone.
+using WindowClose = WinOnComPort;
+
+TEST_F(WindowClose, CloseMidWriteAsksThenEndsTheRunAndKeepsTheSettings) {
+  ModuleListConfirmer confirmer;
+  Start(application);
+  ASSERT_TRUE(PumpEachUntil([&] { return Text(ids::kPercentField) > "005%"; }));
+  presenter.confirmAnswer = true;
+  Click(ids::kCancel);
+  EXPECT_EQ(presenter.questions.size(), 1u);
+  EXPECT_TRUE(window->Ended());
+  EXPECT_TRUE(std::filesystem::exists(dir / "CONFIG.INI"));
 }
 
 // Simulator: silent after the twelfth frame.
