@@ -110,8 +110,10 @@ TEST_F(WinWindowTest, ControlsStayLockedForTheWholeStartAndComeBackAtEachEnd) {
     EXPECT_EQ(window->TimerPeriod(), 180);
     EXPECT_EQ(linkLog.front(), "OpenPort:COM12:19200");
     // A restart after the switch command keeps the controls locked.
+    const std::uint64_t before = window->Control().CurrentSession();
     Post(Note::Restart, 9);
-    ASSERT_TRUE(PumpUntil([&] { return Text(ids::kNoticeField) == texts::kNoticeRestartPower; }));
+    ASSERT_TRUE(PumpUntil([&] { return window->Control().CurrentSession() != before; }));
+    EXPECT_EQ(Text(ids::kNoticeField), texts::kNoticeRestartPower);
     EXPECT_EQ(Controls(), kRunning);
     if (c.note == Note::Module) {
       Click(ids::kStop);
