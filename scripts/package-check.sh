@@ -37,8 +37,16 @@ wait_for() {
   done
 }
 
+# dpkg refuses at once while another installation holds its lock (an update
+# running beside the tests): wait for that one to finish instead of failing.
+install_package() {
+  dpkg -i "$deb" >"$work/dpkg.log" 2>&1 && return 0
+  grep -q "lock" "$work/dpkg.log" || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
+  return 1
+}
+
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W velmo >/dev/null 2>&1; then
-  dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
+  wait_for 600 install_package || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed: the package database stayed locked"; }
   installed=true
   prefix=""
   echo "installed with dpkg -i"
