@@ -286,7 +286,7 @@ int Usage() {
 int Run(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) return LoadAndReport(argv[2]);
   BenchOptions options;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {  // every option takes a value
     const bool hasValue = i + 1 < argc;
     std::size_t value = 0;
     if (!hasValue) return Usage();
@@ -310,7 +310,6 @@ int Run(int argc, char** argv) {
     } else {
       return Usage();
     }
-    ++i;
   }
 
   char pattern[] = "/tmp/velmo-bench-XXXXXX";

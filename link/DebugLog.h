@@ -4,6 +4,14 @@
 #include <functional>
 #include <string_view>
 
+// MinGW checks plain printf formats against the system runtime's, which lacks
+// %zu; gnu_printf checks the standard ones. Clang knows printf alone.
+#if defined(__clang__)
+#define VELMO_PRINTF_LIKE(formatIndex, firstArgument) [[gnu::format(printf, formatIndex, firstArgument)]]
+#else
+#define VELMO_PRINTF_LIKE(formatIndex, firstArgument) [[gnu::format(gnu_printf, formatIndex, firstArgument)]]
+#endif
+
 namespace velmo {
 
 using DebugSink = std::function<void(std::string_view line)>;
@@ -12,6 +20,6 @@ using DebugSink = std::function<void(std::string_view line)>;
 void SetDebugLog(DebugSink sink);
 bool DebugLogEnabled();
 // printf-style; formats nothing while the log is silent.
-[[gnu::format(gnu_printf, 1, 2)]] void DebugLog(const char* format, ...);
+VELMO_PRINTF_LIKE(1, 2) void DebugLog(const char* format, ...);
 
 }  // namespace velmo
