@@ -28,8 +28,8 @@ for _ in $(seq 100); do [ -e "$port" ] && break; sleep 0.1; done
 document="$root/$build/samples/SAMPLE.BIN"
 cp "$root/docs/README.TXT" "$work/README.TXT"
 cd "$work"
-if [ "${1:-}" != "--cli" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$root/$build/ui/velmo" ]; then
-  "$root/$build/ui/velmo" --port "$port" --document "$document"
+if [ "${1:-}" != "--cli" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$root/$build/ui/qt/velmo" ]; then
+  "$root/$build/ui/qt/velmo" --port "$port" --document "$document"
 else
   "$root/$build/cli/velmo-cli" upgrade-verify "$document" --port "$port" --quick
 fi

@@ -16,7 +16,7 @@ bash scripts/setup.sh screenshot
 build=${VELMO_BUILD_DIR:-build/normal}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target velmo velmo-sim velmo_samples
-[ -x "$build/ui/velmo" ] || { echo "The window was not built (is Qt 6 Widgets installed?)" >&2; exit 1; }
+[ -x "$build/ui/qt/velmo" ] || { echo "The window was not built (is Qt 6 Widgets installed?)" >&2; exit 1; }
 
 # A short folder name: the port path must fit the COM list's box in the picture.
 work=$(mktemp -d /tmp/vsXXXX)
@@ -51,7 +51,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # The window reads README.TXT from and writes CONFIG.INI to its working
 # directory; the document beside them shows as a plain name in the path box.
 cp docs/README.TXT "$build/samples/SAMPLE.BIN" "$work/"
-(cd "$work" && exec "$root/$build/ui/velmo" --port "$port" --document SAMPLE.BIN --start \
+(cd "$work" && exec "$root/$build/ui/qt/velmo" --port "$port" --document SAMPLE.BIN --start \
   --screenshot "$work/screenshot.png" --screenshot-after "$after_ms") >"$work/velmo.log" 2>&1 &
 velmo_pid=$!
 pids+=("$velmo_pid")
