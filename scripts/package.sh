@@ -6,7 +6,9 @@
 #   scripts/package.sh                        a release build in build/package
 #   VELMO_BUILD_DIR=DIR scripts/package.sh    package that build instead
 #   VELMO_MAINTAINER="Name <mail>"            the package's maintainer
+#   scripts/package.sh windows                the Windows zip and installer instead
 set -euo pipefail
+[ "${1:-}" = windows ] && exec bash "$(dirname "$0")/package-windows.sh"
 umask 022
 cd "$(dirname "$0")/.."
 root=$(pwd)

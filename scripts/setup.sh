@@ -3,7 +3,7 @@
 #   scripts/setup.sh build   compilers, CMake, GoogleTest
 #   scripts/setup.sh test    build + clang's fuzzer runtime + Qt 6 + the CJK font
 #   scripts/setup.sh main    build + Qt 6 + the CJK font
-#   scripts/setup.sh windows build + the MinGW-w64 cross compiler (posix threads) + 64-bit Wine
+#   scripts/setup.sh windows build + the MinGW-w64 cross compiler (posix threads) + 64-bit Wine + NSIS
 #   scripts/setup.sh package main + what makes and checks the Debian package
 set -euo pipefail
 
@@ -11,7 +11,7 @@ build_packages=(g++ cmake make pkg-config libgtest-dev nlohmann-json3-dev)
 window_packages=(qt6-base-dev fonts-wqy-microhei)   # the font: 1.6 MB, with the full-width punctuation
 fuzz_packages=(clang libclang-rt-dev)
 # The posix thread model: with the win32 one std::thread and std::mutex do not exist.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wqy-microhei)
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wqy-microhei nsis)   # nsis: the installer
 # Man pages from --help, the libraries' package names, the package's checks,
 # and a virtual display to start the installed window from its menu entry.
 package_packages=(help2man dpkg-dev lintian desktop-file-utils man-db bash-completion xvfb xdotool)

@@ -56,3 +56,8 @@ cmake --build "$build" -j"$jobs"
 
 section "Windows suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+section "Windows package: zip and installer, installed and uninstalled under Wine"
+VELMO_WINDOWS_BUILD=$build bash scripts/package-windows.sh
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+bash scripts/windows-install-test.sh "dist/velmo-$version-windows-x64-setup.exe"
