@@ -38,7 +38,7 @@ void SparseMemory::Apply(std::uint32_t address, std::span<const std::uint8_t> by
     cell = combine(cell, bytes[i]);
   }
   // Drop the pages that came back to the erased state, so equal contents compare equal.
-  const std::uint32_t first = address / kPageSize;
+  const auto first = static_cast<std::uint32_t>(address / kPageSize);
   const std::uint32_t count =
       static_cast<std::uint32_t>((address % kPageSize + bytes.size() + kPageSize - 1) / kPageSize);
   for (std::uint32_t n = 0; n < count; ++n) {
