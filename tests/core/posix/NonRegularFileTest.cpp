@@ -38,7 +38,7 @@ std::optional<Result> WithinDeadline(const std::function<Result()>& call, const 
   return std::nullopt;
 }
 
-class SpecialFile : public testing::Test {
+class NonRegularFile : public testing::Test {
  protected:
   std::string Fifo(const std::string& name) {
     const std::string path = (dir.Path() / name).string();
@@ -49,7 +49,7 @@ class SpecialFile : public testing::Test {
   test::TempDir dir;
 };
 
-TEST_F(SpecialFile, DocumentThatIsNoRegularFileIsRefusedWithTheReason) {
+TEST_F(NonRegularFile, DocumentThatIsNoRegularFileIsRefusedWithTheReason) {
   const std::string fifo = Fifo("PIPE.BIN");
   const std::string unreadable = dir.Write("LOCKED.BIN", test::Document(DocumentKind::Application, {255}).Build());
   ::chmod(unreadable.c_str(), 0);
@@ -76,7 +76,7 @@ TEST_F(SpecialFile, DocumentThatIsNoRegularFileIsRefusedWithTheReason) {
 }
 
 // A pipe in place of CONFIG.INI or README.TXT counts as a missing file.
-TEST_F(SpecialFile, SettingsAndInstructionsAreReadOnlyFromRegularFiles) {
+TEST_F(NonRegularFile, SettingsAndInstructionsAreReadOnlyFromRegularFiles) {
   const std::string settings = Fifo(SettingsFile::kSettingsName);
   const auto loaded = WithinDeadline<Settings>([&] { return SettingsFile::LoadSettings(dir.Path()); }, settings);
   ASSERT_TRUE(loaded) << "reading the settings blocked";
