@@ -70,7 +70,7 @@ json FailureOf(Ending ending, const std::optional<FailurePlace>& place) {
 
 JsonEventView::JsonEventView(SessionView& inner, JsonLineWriter& writer, const SessionMachine& machine,
                              std::function<Clock::time_point()> now)
-    : inner_(inner), writer_(writer), machine_(machine), now_(std::move(now)), started_(now_()) {}
+    : ForwardingView(inner), writer_(writer), machine_(machine), now_(std::move(now)), started_(now_()) {}
 
 json JsonEventView::Event(std::string_view name) const {
   return {{"event", name}, {"port", port_}, {"elapsed_s", Seconds(now_() - started_)}};

@@ -13,12 +13,12 @@
 #include "JsonLineWriter.h"
 #include "Notification.h"
 #include "SessionMachine.h"
-#include "SessionView.h"
+#include "ForwardingView.h"
 #include "UnitRecordCollector.h"
 
 namespace velmo::cli {
 
-class JsonEventView final : public SessionView {
+class JsonEventView final : public ForwardingView {
  public:
   using Clock = std::chrono::steady_clock;
   // Progress is sampled: at most one event per spacing, ten a second.
@@ -43,26 +43,11 @@ class JsonEventView final : public SessionView {
   void OnSessionEnded(Ending ending) override;
   void OnScannerIdentified(const ScannerInfoBlock& block) override;
 
-  void OnExchangeBegan() override { inner_.OnExchangeBegan(); }
-  void OnExchangeHalted() override { inner_.OnExchangeHalted(); }
-  void OnEnding(Ending ending) override { inner_.OnEnding(ending); }
-  void Beep() override { inner_.Beep(); }
-  void SetModuleName(const std::string& text) override { inner_.SetModuleName(text); }
-  void SetPhaseText(const std::string& text) override { inner_.SetPhaseText(text); }
-  void SetPercentText(const std::string& text) override { inner_.SetPercentText(text); }
-  void SetProgress(int percent) override { inner_.SetProgress(percent); }
-  void EnableControl(ViewControl control, bool enabled) override { inner_.EnableControl(control, enabled); }
-  void FocusControl(ViewControl control, bool selectAll) override { inner_.FocusControl(control, selectAll); }
-  void StartTimer(int periodMs) override { inner_.StartTimer(periodMs); }
-  void KillTimer() override { inner_.KillTimer(); }
-  void SetDocumentPath(const std::string& path) override { inner_.SetDocumentPath(path); }
-
  private:
   nlohmann::ordered_json Event(std::string_view name) const;
   void OnModuleStart(std::uint32_t index);
   void SendProgressIfDue();  // a held-back figure, once its turn has come
 
-  SessionView& inner_;
   JsonLineWriter& writer_;
   const SessionMachine& machine_;
   std::function<Clock::time_point()> now_;
