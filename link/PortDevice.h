@@ -20,6 +20,13 @@ struct WaitResult {
   int error = 0;        // the wait itself failed: the system error number
 };
 
+// What a wait watches on the port besides the wake channel.
+struct WaitFor {
+  bool input = false;   // input to read
+  bool output = false;  // room for more output
+};
+inline constexpr int kWaitForever = -1;
+
 struct IoResult {
   std::size_t count = 0;    // bytes moved, or queued for QueuedInput
   bool wouldBlock = false;  // nothing can move now; wait and try again
@@ -40,9 +47,9 @@ class PortDevice {
   void Close();
   bool IsOpen() const;
 
-  // Blocks until the wake channel is signalled, or the port has input (when
-  // `input`) or takes output (when `output`), or `timeoutMs` passes (negative: never).
-  WaitResult Wait(bool input, bool output, int timeoutMs);
+  // Blocks until the wake channel is signalled, or the port has what `watch`
+  // asks for, or `timeoutMs` passes (kWaitForever: never).
+  WaitResult Wait(WaitFor watch, int timeoutMs);
   // Signals the wake channel; safe from any thread.
   void Wake();
   // Empties the wake channel after a wait reported it.

@@ -93,7 +93,7 @@ void RQSerialPort::MonitorThread(std::uint64_t session) {
       continue;
     }
     const bool watchPort = device_.IsOpen() && !linkLost_ && watchInput_;
-    WaitResult event = device_.Wait(watchPort, false, -1);
+    WaitResult event = device_.Wait({.input = watchPort}, kWaitForever);
     if (Stopping()) break;
     if (event.error) {
       LinkLost(event.error);
@@ -185,7 +185,7 @@ bool RQSerialPort::Sleep(Pause pause) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return true;
     // A wait on the wake channel alone: a stop ends the pause at once.
-    WaitResult event = device_.Wait(false, false, static_cast<int>(left.count()));
+    WaitResult event = device_.Wait({}, static_cast<int>(left.count()));
     if (event.error) return true;
     NoteWake(event);
   }
@@ -215,7 +215,7 @@ std::size_t RQSerialPort::SendFrame(const Frame& frame) {
       }
       return sent;
     }
-    WaitResult event = device_.Wait(false, true, -1);
+    WaitResult event = device_.Wait({.output = true}, kWaitForever);
     NoteWake(event);
     if (Stopping()) return sent;
     if (event.hangUp) {

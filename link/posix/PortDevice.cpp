@@ -148,11 +148,11 @@ void PortDevice::Close() {
 
 bool PortDevice::IsOpen() const { return native_->port >= 0; }
 
-WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
+WaitResult PortDevice::Wait(WaitFor watch, int timeoutMs) {
   pollfd fds[2] = {{native_->wakeRead, POLLIN, 0}, {native_->port, 0, 0}};
   nfds_t count = 1;
-  if ((input || output) && native_->port >= 0) {
-    fds[1].events = static_cast<short>((input ? POLLIN : 0) | (output ? POLLOUT : 0));
+  if ((watch.input || watch.output) && native_->port >= 0) {
+    fds[1].events = static_cast<short>((watch.input ? POLLIN : 0) | (watch.output ? POLLOUT : 0));
     count = 2;
   }
   WaitResult result;

@@ -133,12 +133,12 @@ void PortDevice::Close() {
 
 bool PortDevice::IsOpen() const { return native_->port != INVALID_HANDLE_VALUE; }
 
-WaitResult PortDevice::Wait(bool input, bool output, int timeoutMs) {
+WaitResult PortDevice::Wait(WaitFor watch, int timeoutMs) {
   Native& n = *native_;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-  input = input && IsOpen();
-  output = output && IsOpen();
+  const bool input = watch.input && IsOpen();
+  const bool output = watch.output && IsOpen();
   int emptyEvents = 0;
   WaitResult result;
   const auto failed = [&result](DWORD error) {

@@ -67,8 +67,8 @@ Enabling WindowFixture::Controls() const {
           W(ids::kNormalUpdate)->isEnabled() && W(ids::kQuickUpdate)->isEnabled(), window->TimerActive()};
 }
 
-void WindowFixture::Post(Note note, std::uint32_t wParam, std::uint32_t lParam) {
-  window->Relay().Post({window->Control().CurrentSession(), {note, wParam, lParam}});
+void WindowFixture::Post(Note note, std::uint32_t first, std::uint32_t second) {
+  window->Relay().Post({window->Control().CurrentSession(), {note, first, second}});
 }
 
 void WindowFixture::AnswerModuleList(std::function<void(CModuleListDlg&)> answer) {

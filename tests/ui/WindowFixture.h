@@ -59,7 +59,7 @@ class WindowFixture : public ::testing::Test {
   void Click(int id) { QTest::mouseClick(window->Item(id), Qt::LeftButton); }
   Enabling Controls() const;
   // A notification of the running session, as the link would post it.
-  void Post(Note note, std::uint32_t wParam = 0, std::uint32_t lParam = 0);
+  void Post(Note note, std::uint32_t first = 0, std::uint32_t second = 0);
 
   // The next module list that opens gets `answer`, in the order queued.
   void AnswerModuleList(std::function<void(CModuleListDlg&)> answer);

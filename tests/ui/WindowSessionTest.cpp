@@ -33,8 +33,8 @@ class WindowSessionTest : public ScannerWindowFixture {
   }
 
   // Posts and handles at once, as the window's loop would take it next.
-  void PostNow(Note note, std::uint32_t wParam = 0, std::uint32_t lParam = 0) {
-    Post(note, wParam, lParam);
+  void PostNow(Note note, std::uint32_t first = 0, std::uint32_t second = 0) {
+    Post(note, first, second);
     QCoreApplication::sendPostedEvents();
   }
 
@@ -56,7 +56,7 @@ TEST_F(WindowSessionTest, EnablingFollowsStartStopAndEverySessionEnding) {
 
   struct EndingCase {
     Note note;
-    std::uint32_t wParam;
+    std::uint32_t first;
     std::string shown;  // empty: no box
   };
   const EndingCase endings[] = {
@@ -73,7 +73,7 @@ TEST_F(WindowSessionTest, EnablingFollowsStartStopAndEverySessionEnding) {
     Click(ids::kStart);
     ASSERT_EQ(Controls(), kRunning);
     PostNow(Note::Phase, 1);
-    PostNow(ending.note, ending.wParam);
+    PostNow(ending.note, ending.first);
     EXPECT_EQ(presenter.Texts(), ending.shown.empty() ? QStringList() : QStringList{Q(ending.shown)});
     if (!presenter.messages.empty()) {
       EXPECT_EQ(presenter.messages[0].caption, Q(texts::kAppTitle));
@@ -117,7 +117,7 @@ TEST_F(WindowSessionTest, NotificationsFillTheirFields) {
 
   struct Shown {
     Note note;
-    std::uint32_t wParam, lParam;
+    std::uint32_t first, second;
     int field;
     std::string text;
   };
@@ -137,8 +137,8 @@ TEST_F(WindowSessionTest, NotificationsFillTheirFields) {
       {Note::Erased, 9, 0, ids::kNoticeField, std::string(texts::kNoticeErasing)},
   };
   for (const Shown& shown : cases) {
-    PostNow(shown.note, shown.wParam, shown.lParam);
-    EXPECT_EQ(Text(shown.field), Q(shown.text)) << static_cast<int>(shown.note) << " " << shown.wParam;
+    PostNow(shown.note, shown.first, shown.second);
+    EXPECT_EQ(Text(shown.field), Q(shown.text)) << static_cast<int>(shown.note) << " " << shown.first;
     if (shown.note == Note::Progress) {
       EXPECT_EQ(W<QProgressBar>(ids::kProgressBar)->value(), Text(ids::kPercentField).left(3).toInt());
     }

@@ -85,9 +85,9 @@ Enabling WinWindowFixture::Controls() const {
   return {enabled(ids::kStart), enabled(ids::kStop), enabled(ids::kOperationList), updateMode, window->TimerActive()};
 }
 
-void WinWindowFixture::Post(Note note, std::uint32_t wParam, std::uint32_t lParam) {
+void WinWindowFixture::Post(Note note, std::uint32_t first, std::uint32_t second) {
   const NotificationMessage message =
-      ToMessage({window->Control().CurrentSession(), Notification{note, wParam, lParam}});
+      ToMessage({window->Control().CurrentSession(), Notification{note, first, second}});
   PostMessageW(window->Window(), message.message, message.wParam, message.lParam);
 }
 

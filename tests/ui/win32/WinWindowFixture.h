@@ -68,7 +68,7 @@ class WinWindowFixture : public ::testing::Test {
   void Click(int id);  // as a mouse click does, refused on a disabled control
   Enabling Controls() const;
   // A notification of the running session, posted as the link posts it.
-  void Post(Note note, std::uint32_t wParam = 0, std::uint32_t lParam = 0);
+  void Post(Note note, std::uint32_t first = 0, std::uint32_t second = 0);
 
   TempDir temp;
   const std::filesystem::path dir = temp.Path();

@@ -94,7 +94,7 @@ TEST_F(WinWindowTest, ControlsStayLockedForTheWholeStartAndComeBackAtEachEnd) {
   struct Case {
     const char* name;
     Note note;  // Note::Module: the operator presses Stop instead
-    std::uint32_t wParam;
+    std::uint32_t first;
     std::string message;
   };
   const Case cases[] = {
@@ -118,7 +118,7 @@ TEST_F(WinWindowTest, ControlsStayLockedForTheWholeStartAndComeBackAtEachEnd) {
     if (c.note == Note::Module) {
       Click(ids::kStop);
     } else {
-      Post(c.note, c.wParam);
+      Post(c.note, c.first);
     }
     ASSERT_TRUE(PumpUntil([&] { return Controls() == kIdle; })) << testing::PrintToString(Controls());
     if (c.message.empty()) {
