@@ -55,19 +55,12 @@ class CliEndToEndTest : public ::testing::Test {
   // The command with the simulator's port and the quickest pacing.
   std::vector<std::string> Operation(const std::string& command, const std::string& document,
                                      std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {command,         document, "--port",       server->DevicePath(),
-                                     "--frame-speed", "0",      "--call-speed", "150"};
+    std::vector<std::string> args = AtQuickestPacing({command, document, "--port", server->DevicePath()});
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
 
-  CliResult Run(const std::vector<std::string>& args) {
-    CliProcess process(VELMO_CLI_PROGRAM, args, dir);
-    EXPECT_TRUE(process.Started());
-    const auto result = process.Wait(kRunTimeout);
-    EXPECT_TRUE(result) << "velmo-cli did not end";
-    return result.value_or(CliResult{});
-  }
+  CliResult Run(const std::vector<std::string>& args) { return RunToEnd(VELMO_CLI_PROGRAM, args, dir, kRunTimeout); }
 
   TempDir temp;
   const std::filesystem::path dir = temp.Path();

@@ -66,16 +66,10 @@ class CliJsonTest : public ::testing::Test {
   }
 
   std::vector<std::string> Operation(const std::string& command, const std::string& document) {
-    return {command, document, "--json", "--port", server->DevicePath(), "--frame-speed", "0", "--call-speed", "150"};
+    return AtQuickestPacing({command, document, "--json", "--port", server->DevicePath()});
   }
 
-  CliResult Run(const std::vector<std::string>& args) {
-    CliProcess process(VELMO_CLI_PROGRAM, args, dir);
-    EXPECT_TRUE(process.Started());
-    const auto result = process.Wait(kRunTimeout);
-    EXPECT_TRUE(result) << "velmo-cli did not end";
-    return result.value_or(CliResult{});
-  }
+  CliResult Run(const std::vector<std::string>& args) { return RunToEnd(VELMO_CLI_PROGRAM, args, dir, kRunTimeout); }
 
   TempDir temp;
   const std::filesystem::path dir = temp.Path();
@@ -206,7 +200,7 @@ TEST_F(CliJsonTest, AStationTellsEachPortApart) {
     StartScanner({}, faults);
     servers.push_back(std::move(server));
   }
-  std::vector<std::string> args = {"upgrade", application, "--json", "--frame-speed", "0", "--call-speed", "150"};
+  std::vector<std::string> args = AtQuickestPacing({"upgrade", application, "--json"});
   for (const auto& scanner : servers) args.insert(args.end(), {"--port", scanner->DevicePath()});
   const CliResult result = Run(args);
   EXPECT_EQ(result.status, 12) << result.err;
@@ -249,15 +243,14 @@ TEST_F(CliJsonTest, IdentifyGivesTheIdentityAsTheRecordHoldsIt) {
   };
   for (const Case& c : {Case{sound, true}, Case{series27, false}}) {
     StartScanner(c.identity);
-    const CliResult result =
-        Run({"identify", "--json", "--port", server->DevicePath(), "--frame-speed", "0", "--call-speed", "150"});
+    const CliResult result = Run(AtQuickestPacing({"identify", "--json", "--port", server->DevicePath()}));
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<json> events = EventsOf(result.out, server->DevicePath());
     const std::vector<std::string> names = NamesOf(events);
     ASSERT_EQ(std::count(names.begin(), names.end(), "identity"), 1) << result.out;
     EXPECT_EQ(events.front()["operation"], "identify");
-    const json& identified = events[static_cast<std::size_t>(std::find(names.begin(), names.end(), "identity") -
-                                                             names.begin())];
+    const json& identified =
+        events[static_cast<std::size_t>(std::find(names.begin(), names.end(), "identity") - names.begin())];
     EXPECT_EQ(identified["upgradable"], c.upgradable);
     EXPECT_EQ(identified["identity"]["series_code"], c.identity.series);
     if (c.upgradable) {
@@ -292,8 +285,8 @@ TEST_F(CliJsonTest, BashCompletionOffersJson) {
       {{"identify", "--j"}, "--json"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"-c", script, "completion", framework.string(), VELMO_COMPLETION_SCRIPT,
-                                     VELMO_CLI_PROGRAM};
+    std::vector<std::string> args = {
+        "-c", script, "completion", framework.string(), VELMO_COMPLETION_SCRIPT, VELMO_CLI_PROGRAM};
     args.insert(args.end(), c.words.begin(), c.words.end());
     CliProcess bash("/bin/bash", args, dir);
     const auto result = bash.Wait(kRunTimeout);

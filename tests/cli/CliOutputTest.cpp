@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CapturedStream.h"
 #include "Cli.h"
 #include "DisplayText.h"
 #include "DocumentBuilder.h"
@@ -20,24 +21,6 @@
 
 namespace velmo::cli {
 namespace {
-
-// A text file standing in for stdout or stderr, read back after the run.
-class CapturedStream {
- public:
-  CapturedStream() : file_(std::tmpfile()) {}
-  ~CapturedStream() { std::fclose(file_); }
-  std::FILE* File() const { return file_; }
-  std::string Text() const {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 int RunWith(std::vector<std::string_view> args, std::FILE* out, std::FILE* err) {
   return RunCli(args, CliStreams{out, err});

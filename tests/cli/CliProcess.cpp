@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -100,6 +102,20 @@ std::optional<CliResult> CliProcess::Wait(std::chrono::milliseconds timeout) {
   result.out = ReadAll(outPath_);
   result.err = ReadAll(errPath_);
   return result;
+}
+
+std::vector<std::string> AtQuickestPacing(std::vector<std::string> args) {
+  args.insert(args.end(), {"--frame-speed", "0", "--call-speed", "150"});
+  return args;
+}
+
+CliResult RunToEnd(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& directory, std::chrono::milliseconds timeout) {
+  CliProcess process(program, args, directory);
+  EXPECT_TRUE(process.Started()) << program << " did not start";
+  const auto result = process.Wait(timeout);
+  EXPECT_TRUE(result) << program << " did not end";
+  return result.value_or(CliResult{});
 }
 
 }  // namespace velmo::test

@@ -37,4 +37,12 @@ class CliProcess {
   std::filesystem::path outPath_, errPath_;
 };
 
+// `args` with the pacing that makes a session against the simulator quickest.
+std::vector<std::string> AtQuickestPacing(std::vector<std::string> args);
+
+// Runs `program args...` in `directory` to its end; a start that fails or a
+// run that outlives `timeout` fails the test (and gives an empty result).
+CliResult RunToEnd(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& directory, std::chrono::milliseconds timeout);
+
 }  // namespace velmo::test

@@ -49,15 +49,10 @@ class CliRecordTest : public ::testing::Test {
 
   CliResult Run(std::vector<std::string> args) {
     if (args.size() > 1 && args[0] != "records") {
-      const std::vector<std::string> port = {"--port", server->DevicePath(), "--frame-speed",
-                                             "0",      "--call-speed",       "150"};
-      args.insert(args.end(), port.begin(), port.end());
+      args.insert(args.end(), {"--port", server->DevicePath()});
+      args = AtQuickestPacing(std::move(args));
     }
-    CliProcess process(VELMO_CLI_PROGRAM, args, dir);
-    EXPECT_TRUE(process.Started());
-    const auto result = process.Wait(kRunTimeout);
-    EXPECT_TRUE(result) << "velmo-cli did not end";
-    return result.value_or(CliResult{});
+    return RunToEnd(VELMO_CLI_PROGRAM, args, dir, kRunTimeout);
   }
 
   TempDir temp;

@@ -79,17 +79,10 @@ class CliStationTest : public ::testing::Test {
   // The command on every scanner added, at the quickest pacing.
   std::vector<std::string> OnEveryPort(std::vector<std::string> args) const {
     for (const auto& server : servers) args.insert(args.end(), {"--port", server->DevicePath()});
-    args.insert(args.end(), {"--frame-speed", "0", "--call-speed", "150"});
-    return args;
+    return AtQuickestPacing(std::move(args));
   }
 
-  CliResult Run(const std::vector<std::string>& args) {
-    CliProcess process(VELMO_CLI_PROGRAM, args, dir);
-    EXPECT_TRUE(process.Started());
-    const auto result = process.Wait(kRunTimeout);
-    EXPECT_TRUE(result) << "velmo-cli did not end";
-    return result.value_or(CliResult{});
-  }
+  CliResult Run(const std::vector<std::string>& args) { return RunToEnd(VELMO_CLI_PROGRAM, args, dir, kRunTimeout); }
 
   std::map<std::string, json> RecordsByPort() const {
     std::map<std::string, json> records;

@@ -6,29 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "CapturedStream.h"
 #include "Cli.h"
 #include "TempDir.h"
 #include "UnitRecordJson.h"
 
 namespace velmo::cli {
 namespace {
-
-class Captured {
- public:
-  Captured() : file_(std::tmpfile()) {}
-  ~Captured() { std::fclose(file_); }
-  std::FILE* File() const { return file_; }
-  std::string Text() const {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string text;
-    for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-};
 
 UnitRecord Unit(std::string port, std::uint8_t last, std::uint16_t host, std::string ending, int minute) {
   UnitRecord record;
@@ -71,7 +55,7 @@ class RecordsCommandTest : public testing::Test {
   test::TempDir temp;
   std::string file;
   std::vector<std::string> lines;
-  Captured out, err;
+  CapturedStream out, err;
 };
 
 TEST_F(RecordsCommandTest, TableNewestLastWithTheTornLineSkipped) {
@@ -102,7 +86,7 @@ TEST_F(RecordsCommandTest, FiltersAndJsonLines) {
       {{"--json", "--identity", "ffff"}, {}},
   };
   for (const FilterCase& c : cases) {
-    Captured caseOut;
+    CapturedStream caseOut;
     std::vector<std::string_view> args = {"records", file};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(RunCli(args, CliStreams{caseOut.File(), err.File()}), 0);
@@ -115,7 +99,7 @@ TEST_F(RecordsCommandTest, FiltersAndJsonLines) {
 TEST_F(RecordsCommandTest, NothingToShowAndAMissingFile) {
   EXPECT_EQ(Run({"--identity", "0"}), 0);
   EXPECT_EQ(out.Text(), "No records.\n");
-  Captured missingErr;
+  CapturedStream missingErr;
   const std::string missing = (temp.Path() / "NONE.JSONL").string();
   EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", missing}, CliStreams{out.File(), missingErr.File()}), 1);
   EXPECT_NE(missingErr.Text().find("NONE.JSONL: No such file or directory"), std::string::npos);
