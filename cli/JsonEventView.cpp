@@ -146,8 +146,15 @@ void JsonEventView::SetStatusArrows(const std::string& text) {
   inner_.SetStatusArrows(text);
 }
 
+void JsonEventView::OnEnding(Ending ending) {
+  // A box from the middle of the session (a port error, the old-board notice) is not the ending's message.
+  message_.clear();
+  endingAnnounced_ = true;
+  inner_.OnEnding(ending);
+}
+
 void JsonEventView::ShowMessage(const std::string& text) {
-  message_ = text;
+  if (endingAnnounced_) message_ = text;
   inner_.ShowMessage(text);
 }
 

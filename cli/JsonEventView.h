@@ -35,6 +35,7 @@ class JsonEventView final : public ForwardingView {
   // After the session: "ended" when the control reported no ending itself.
   void Finish(Ending ending);
 
+  void OnEnding(Ending ending) override;
   void ShowMessage(const std::string& text) override;
   void SetNotice(const std::string& text) override;
   void SetStatusArrows(const std::string& text) override;
@@ -56,7 +57,8 @@ class JsonEventView final : public ForwardingView {
   std::optional<std::string_view> phase_;  // of the current module's blocks, once known
   std::optional<Clock::time_point> lastProgress_;
   std::optional<nlohmann::ordered_json> heldProgress_;
-  std::string message_;  // the last one shown: the ending's
+  bool endingAnnounced_ = false;
+  std::string message_;  // the ending's: the one shown after the ending was announced
   bool ended_ = false;
 };
 

@@ -14,6 +14,10 @@ class RecordingView final : public ForwardingView {
   RecordingView(SessionView& inner, UnitRecordCollector& collector, RecordWriter write)
       : ForwardingView(inner), collector_(collector), write_(std::move(write)) {}
 
+  void OnEnding(Ending ending) override {
+    collector_.OnEnding();
+    inner_.OnEnding(ending);
+  }
   void ShowMessage(const std::string& text) override {
     collector_.OnMessage(text);
     inner_.ShowMessage(text);

@@ -119,6 +119,8 @@ TEST_F(JsonEventViewTest, OneEndedEventWithTheEndingItsStatusAndMessage) {
   view.SetNotice(std::string(texts::kNoticeIdle));  // the window's prompt is no event
   view.SetNotice(std::string(texts::kNoticeRestartPower));
   view.OnNotification(Notification::Restart());
+  view.ShowMessage(std::string(texts::kComReadError));  // a box in the middle: not the ending's message
+  view.OnEnding(Ending::ReadError);
   view.ShowMessage(std::string(texts::kScannerReadError));
   view.OnSessionEnded(Ending::ReadError);
   view.Finish(Ending::Stopped);  // the command's own closing call: the session had ended already
@@ -132,10 +134,11 @@ TEST_F(JsonEventViewTest, OneEndedEventWithTheEndingItsStatusAndMessage) {
   EXPECT_EQ(ended["message"], texts::kScannerReadError);
   EXPECT_TRUE(ended["failure"].is_null());  // the machine saw no failed block
   // The complaint stays human, on stderr.
-  EXPECT_EQ(Text(err), std::string(texts::kScannerReadError) + "\n");
+  EXPECT_EQ(Text(err), std::string(texts::kComReadError) + "\n" + std::string(texts::kScannerReadError) + "\n");
 }
 
 TEST_F(JsonEventViewTest, AStopOutsideAnEndingStillEndsTheStream) {
+  view.ShowMessage(std::string(texts::kComWriteError));  // the last box, but not an ending's
   view.Finish(Ending::Stopped);
   const std::vector<json> ended = Events("ended");
   ASSERT_EQ(ended.size(), 1u);

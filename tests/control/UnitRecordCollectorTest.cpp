@@ -101,7 +101,9 @@ TEST_F(UnitRecordCollectorTest, CompletedUpgradeRecordsTheDocumentInTheHostSecto
 TEST_F(UnitRecordCollectorTest, RefusedBlockIsLocatedAndLeavesTheTextsAsTheyWere) {
   Identify();
   WriteFirstModule();
+  collector.OnMessage("COM write error!");  // a box in the middle: not the ending's message
   Feed({{Note::Failed, 0}});
+  collector.OnEnding();
   collector.OnMessage("Scanner write error!");
   const std::optional<UnitRecord> record = collector.End(Ending::WriteError);
   ASSERT_TRUE(record);
@@ -119,10 +121,13 @@ TEST_F(UnitRecordCollectorTest, OnlySessionsThatReachedAUnitAreRecorded) {
   collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
   EXPECT_FALSE(collector.End(Ending::PortUnavailable));
 
-  // Stopped during the handshake: a record without identity, location or outcomes.
+  // Stopped during the handshake: a record without identity, location, outcomes or message.
   collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
+  collector.OnMessage("COM write error!");
+  collector.OnEnding();
   const std::optional<UnitRecord> record = collector.End(Ending::Stopped);
   ASSERT_TRUE(record);
+  EXPECT_EQ(record->message, "");
   EXPECT_FALSE(record->identity);
   EXPECT_FALSE(record->textsAtEnd);
   EXPECT_FALSE(record->failure);
