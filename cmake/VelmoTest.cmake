@@ -27,12 +27,13 @@ if(WIN32)
   set(VELMO_HOST_SIM "" CACHE FILEPATH "A velmo-sim built for this machine, for the Windows tests under Wine")
 endif()
 
-# velmo_add_sim_suites(PREFIX name TARGET exe SUITES "Suite|COMn|option,option" ...)
+# velmo_add_sim_suites(PREFIX name TARGET exe SUITES "Suite|COMn[+COMm...]|option,option" ...)
 # Windows suites against a native velmo-sim (VELMO_HOST_SIM) behind a COM port
-# of the Wine prefix: per suite a CTest fixture starts a simulator with the
-# suite's options before its cases run and stops it after. The cases learn the
-# port from VELMO_SIM_PORT, the simulator's saved memories and frame log from
-# VELMO_SIM_MEMORY and VELMO_SIM_LOG (as Windows paths).
+# of the Wine prefix: per suite a CTest fixture starts a simulator per port with
+# the suite's options before its cases run and stops them after. The cases learn
+# the port from VELMO_SIM_PORT (all of them, joined by +, from VELMO_SIM_PORTS),
+# the first simulator's saved memories and frame log from VELMO_SIM_MEMORY and
+# VELMO_SIM_LOG (as Windows paths).
 function(velmo_add_sim_suites)
   cmake_parse_arguments(ARG "" "PREFIX;TARGET" "SUITES" ${ARGN})
   set(line_script ${PROJECT_SOURCE_DIR}/tests/support/win32/sim-line.sh)
@@ -40,17 +41,22 @@ function(velmo_add_sim_suites)
   foreach(suite ${ARG_SUITES})
     string(REPLACE "|" ";" fields "${suite}")
     list(GET fields 0 name)
-    list(GET fields 1 port)
+    list(GET fields 1 all_ports)
     list(GET fields 2 options)
     string(REPLACE "," ";" options "${options}")
-    string(TOLOWER ${port} line)
     set(test ${ARG_PREFIX}_${name})
-    add_test(NAME ${test}_start COMMAND bash ${line_script} start ${line_dir} ${port} ${VELMO_HOST_SIM} ${options})
-    add_test(NAME ${test}_stop COMMAND bash ${line_script} stop ${line_dir} ${port})
+    # Several ports (COM17+COM18) get a simulator each; the first one's files are named to the suite.
+    string(REPLACE "+" ";" ports "${all_ports}")
+    foreach(port ${ports})
+      add_test(NAME ${test}_start_${port} COMMAND bash ${line_script} start ${line_dir} ${port} ${VELMO_HOST_SIM} ${options})
+      add_test(NAME ${test}_stop_${port} COMMAND bash ${line_script} stop ${line_dir} ${port})
+      set_tests_properties(${test}_start_${port} PROPERTIES FIXTURES_SETUP ${test})
+      set_tests_properties(${test}_stop_${port} PROPERTIES FIXTURES_CLEANUP ${test})
+    endforeach()
+    list(GET ports 0 port)
+    string(TOLOWER ${port} line)
     add_test(NAME ${test} COMMAND ${ARG_TARGET} --gtest_filter=${name}.*)
-    set_tests_properties(${test}_start PROPERTIES FIXTURES_SETUP ${test})
-    set_tests_properties(${test}_stop PROPERTIES FIXTURES_CLEANUP ${test})
     set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED ${test} TIMEOUT 300 LABELS threads
-      ENVIRONMENT "VELMO_SIM_PORT=${port};VELMO_SIM_MEMORY=Z:${line_dir}/sim-${line}.mem;VELMO_SIM_LOG=Z:${line_dir}/sim-${line}.log")
+      ENVIRONMENT "VELMO_SIM_PORT=${port};VELMO_SIM_PORTS=${all_ports};VELMO_SIM_MEMORY=Z:${line_dir}/sim-${line}.mem;VELMO_SIM_LOG=Z:${line_dir}/sim-${line}.log")
   endforeach()
 endfunction()

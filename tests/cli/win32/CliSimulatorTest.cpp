@@ -62,8 +62,8 @@ std::size_t FramesLogged(const std::string& log, std::string_view command) {
 std::string MissingFromUnit(const TargetMemories& memories, UpgradeDocument& document) {
   const auto memoryOf = [&](std::uint8_t target) -> const SparseMemory& { return memories.at(target - 1u); };
   ScannerInfoBlock sectors;
-  for (const auto& [sector, address] : {std::pair{Sector::Application, kApplicationSectorAddress},
-                                        std::pair{Sector::Host, kHostSectorAddress}}) {
+  for (const auto& [sector, address] :
+       {std::pair{Sector::Application, kApplicationSectorAddress}, std::pair{Sector::Host, kHostSectorAddress}}) {
     const std::vector<std::uint8_t> encoded = memoryOf(1).Read(address, kBlockSize);
     sectors.StoreSector(sector, std::span<const std::uint8_t, kBlockSize>(encoded.data(), kBlockSize));
   }
@@ -200,6 +200,42 @@ TEST_F(ConsoleStop, CtrlCMidTransferStopsCleanlyAndFreesThePort) {
   // The port serves the next session at once.
   const ConsoleResult again = Run(Operation("upgrade-verify", host));
   EXPECT_EQ(again.status, 0) << again.err;
+}
+
+// Simulators: two, one behind each port of VELMO_SIM_PORTS; no faults.
+using Station = CliOnComPort;
+
+TEST_F(Station, EveryPortCompletesAndIsIdentified) {
+  std::vector<std::string> ports;
+  std::istringstream named(Environment("VELMO_SIM_PORTS"));
+  for (std::string each; std::getline(named, each, '+');) ports.push_back(each);
+  ASSERT_EQ(ports.size(), 2u);
+  const auto onEveryPort = [&](std::vector<std::string> args) {
+    for (const std::string& each : ports) args.insert(args.end(), {"--port", each});
+    args.insert(args.end(), {"--frame-speed", "0", "--call-speed", "150"});
+    return args;
+  };
+
+  const ConsoleResult upgrade = Run(onEveryPort({"upgrade", application}));
+  EXPECT_EQ(upgrade.status, 0) << upgrade.out << upgrade.err;
+  std::ifstream records(dir / "UPGRADES.JSONL");
+  std::size_t completed = 0;
+  for (std::string line; std::getline(records, line);)
+    completed += line.find(R"("ending":"completed")") != std::string::npos;
+  EXPECT_EQ(completed, ports.size());
+
+  const ConsoleResult identify = Run(onEveryPort({"identify"}));
+  EXPECT_EQ(identify.status, 0) << identify.out << identify.err;
+  for (const std::string& each : ports) {
+    // Plain output: every line of a port is led by its name.
+    EXPECT_NE(upgrade.out.find(each + ": Upgrade  MAIN PROGRAM  100%"), std::string::npos) << upgrade.out;
+    EXPECT_NE(identify.out.find(each + ": Series code: 28, a <128> scanner"), std::string::npos) << identify.out;
+  }
+
+  // A port without a scanner fails alone, with the status of a station with a failure.
+  const ConsoleResult missing = Run(onEveryPort({"upgrade", application, "--port", "COM99"}));
+  EXPECT_EQ(missing.status, 12) << missing.out << missing.err;
+  EXPECT_NE(missing.err.find("COM99: "), std::string::npos) << missing.err;
 }
 
 }  // namespace
