@@ -48,6 +48,7 @@ CC=clang CXX=clang++ targets="fuzz_loader fuzz_corpus" configure_and_build build
 bash scripts/fuzz.sh build/fuzz 60
 
 section "Windows build under Wine"
-bash scripts/windows.sh
+# The Windows suites reach the normal build's simulator through COM ports.
+VELMO_HOST_SIM=$root/build/normal/sim/velmo-sim bash scripts/windows.sh
 
 section "all tests passed"

@@ -6,7 +6,8 @@
 # The end-to-end tests then run velmo-cli.exe against the Linux simulator,
 # built natively in build/windows/host, through a COM port of the prefix.
 #   bash scripts/windows.sh
-# VELMO_WINDOWS_BUILD names another build folder.
+# VELMO_WINDOWS_BUILD names another build folder; VELMO_HOST_SIM a velmo-sim
+# already built for this machine (the test command's own), used instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -14,7 +15,7 @@ bash scripts/setup.sh windows
 
 jobs=2
 build=${VELMO_WINDOWS_BUILD:-$root/build/windows}
-host=$build/host
+host_sim=${VELMO_HOST_SIM:-}
 section() { printf '\n==== %s ====\n' "$*"; }
 
 # A fresh prefix per run, so that no COM mapping or setting of an earlier run
@@ -44,14 +45,18 @@ for face in SimSun 宋体; do
   LANG=C.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null
 done
 
-section "simulator for this machine"
-# A compiler warning fails either build, as in scripts/test.sh.
-cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF -DVELMO_WERROR=ON >/dev/null
-cmake --build "$host" -j"$jobs" --target velmo-sim
+if [[ -z $host_sim ]]; then
+  section "simulator for this machine"
+  # A compiler warning fails either build, as in scripts/test.sh.
+  cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF -DVELMO_WERROR=ON >/dev/null
+  cmake --build "$build/host" -j"$jobs" --target velmo-sim
+  host_sim=$build/host/sim/velmo-sim
+fi
+[[ -x $host_sim ]] || { echo "No simulator for this machine at $host_sim" >&2; exit 1; }
 
 section "cross build (MinGW-w64)"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON -DVELMO_HOST_SIM="$host/sim/velmo-sim" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON -DVELMO_HOST_SIM="$host_sim" >/dev/null
 cmake --build "$build" -j"$jobs"
 
 section "Windows suites under Wine"
