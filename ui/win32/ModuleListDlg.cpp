@@ -72,7 +72,8 @@ void CModuleListDlg::OnInitDialog() {
     item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(i);  // not sorted: item i is module i
     item.pszText = name.data();
-    ListView_InsertItem(list, &item);
+    // The wide message by name: the commctrl macros pick the ANSI one, which reads one letter of a wide text.
+    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     ListView_SetCheckState(list, static_cast<int>(i), checked[i] ? TRUE : FALSE);
   }
   filling_ = false;
@@ -98,7 +99,7 @@ void CModuleListDlg::CreateModuleList() {
   LVCOLUMNW column{};
   column.mask = LVCF_WIDTH;
   column.cx = client.right - GetSystemMetrics(SM_CXVSCROLL);
-  ListView_InsertColumn(list, 0, &column);
+  SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 }
 
 LRESULT CModuleListDlg::OnListNotify(const NMHDR& header) {

@@ -6,6 +6,7 @@
 
 #include "ModuleListDlg.h"
 #include "Texts.h"
+#include "WideText.h"
 #include "WinWindowFixture.h"
 
 namespace velmo::test {
@@ -38,6 +39,14 @@ class WinModuleListTest : public ::testing::Test {
   void SetCheck(int index, bool checked) {
     ListView_SetCheckState(dialog->ModuleList(), index, checked ? TRUE : FALSE);
   }
+  std::string Name(int index) const {
+    wchar_t text[128] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(dialog->ModuleList(), LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return Utf8(text);
+  }
   std::string Count() const { return Utf8TextOf(dialog->Item(ids::kSelectedCount)); }
   void Press(int id) { SendMessageW(dialog->Window(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
@@ -46,6 +55,16 @@ class WinModuleListTest : public ::testing::Test {
   RecordingWinPresenter presenter;
   std::unique_ptr<CModuleListDlg> dialog;
 };
+
+TEST_F(WinModuleListTest, ShowsEveryNameWholeInUtf8AndGb18030) {
+  modules.resize(2);
+  modules[0].name = "MAIN PROGRAM";
+  modules[1].name = "\xD6\xF7\xB3\xCC\xD0\xF2";  // GB18030 of 主程序
+  Open(true);
+  EXPECT_EQ(Name(0), "MAIN PROGRAM");
+  EXPECT_EQ(Name(1), "主程序");
+  EXPECT_EQ(Name(2), "MODULE 0");
+}
 
 TEST_F(WinModuleListTest, FixedSelectionChecksEverythingAndKeepsItSo) {
   Open(false, {1});
