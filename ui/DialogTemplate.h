@@ -29,6 +29,13 @@ struct ControlTemplate {
   bool disabled = false;
 };
 
+// Labels up to this height hold one line: they never wrap, and grow to the
+// right when the face in use sets their text wider than the box.
+constexpr int kOneLineUnits = 10;
+constexpr bool IsOneLineLabel(const ControlTemplate& control) {
+  return control.kind == ControlKind::Label && control.height <= kOneLineUnits;
+}
+
 struct DialogTemplate {
   std::string_view title;
   int width, height;  // dialog units of the client area

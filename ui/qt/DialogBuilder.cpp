@@ -19,7 +19,6 @@ namespace velmo {
 namespace {
 
 constexpr char kTemplateRect[] = "templateRect";  // the label's rectangle before fitting
-constexpr int kOneLineUnits = 10;                 // labels up to this height hold one line
 
 QString WithoutMnemonics(QString text) {
   // "&&" shows one ampersand, a single "&" underlines the next letter.

@@ -11,7 +11,6 @@ namespace {
 // the system substitutes one, and the dialog units follow that font.
 constexpr wchar_t kFontFace[] = L"\u5B8B\u4F53";  // 宋体
 constexpr WORD kFontPoints = 12;
-constexpr int kOneLineUnits = 10;  // labels up to this height hold one line
 
 // Predefined window classes by their atoms in a template.
 constexpr WORD kButtonAtom = 0x0080, kEditAtom = 0x0081, kStaticAtom = 0x0082, kScrollBarAtom = 0x0084,
@@ -72,7 +71,7 @@ DWORD ControlStyle(const ControlTemplate& control) {
       break;
     case ControlKind::PushButton: style |= BS_PUSHBUTTON | WS_TABSTOP; break;
     case ControlKind::DefaultButton: style |= BS_DEFPUSHBUTTON | WS_TABSTOP; break;
-    case ControlKind::Label: style |= (control.height <= kOneLineUnits ? SS_LEFTNOWORDWRAP : SS_LEFT) | prefix; break;
+    case ControlKind::Label: style |= (IsOneLineLabel(control) ? SS_LEFTNOWORDWRAP : SS_LEFT) | prefix; break;
     case ControlKind::CenteredLabel: style |= SS_CENTER | prefix; break;
     case ControlKind::ComboBox: style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP; break;
     case ControlKind::ScrollBar: style |= SBS_HORZ | WS_TABSTOP; break;

@@ -1,6 +1,7 @@
 // Both dialogs against their templates: every control in template order at
 // its rectangle in dialog units, as the dialog's own font converts them, and
 // the tab order of the main window.
+#include <string>
 #include <vector>
 
 #include "DialogTemplate.h"
@@ -25,6 +26,18 @@ RECT PlacedRect(HWND control) {
   GetWindowRect(control, &rect);
   MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
   return rect;
+}
+
+// The width a label's text takes in its own font, its "&" marking a key.
+int TextWidth(HWND label) {
+  const std::wstring text = TextOf(label);
+  HDC dc = GetDC(label);
+  const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT needed{};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_SINGLELINE);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  return needed.right;
 }
 
 std::vector<HWND> ChildrenInOrder(HWND dialog) {
@@ -53,7 +66,13 @@ void ExpectLayout(HWND dialog, const DialogTemplate& dialogTemplate) {
     const RECT placed = PlacedRect(children[i]);
     EXPECT_EQ(placed.left, expected.left);
     EXPECT_EQ(placed.top, expected.top);
-    EXPECT_EQ(placed.right, expected.right);
+    // A one-line label may grow to the right until its text fits, never shrink.
+    if (IsOneLineLabel(control)) {
+      EXPECT_GE(placed.right, expected.right);
+      EXPECT_LE(TextWidth(children[i]), placed.right - placed.left);
+    } else {
+      EXPECT_EQ(placed.right, expected.right);
+    }
     // A drop-down list's height in the template is that of its open list.
     if (control.kind != ControlKind::ComboBox) {
       EXPECT_EQ(placed.bottom, expected.bottom);
