@@ -9,6 +9,7 @@
 #include "Protocol.h"
 #include "RQSerialPort.h"
 #include "RecordWriter.h"
+#include "ResourceIds.h"
 #include "ScrollCode.h"
 #include "SessionTexts.h"
 #include "SettingsFile.h"
@@ -108,7 +109,6 @@ CVelmoDlg::CVelmoDlg(WinPresenter& presenter, PortChoices ports, std::filesystem
 CVelmoDlg::~CVelmoDlg() {
   if (Window() != nullptr) DestroyWindow(Window());
   EndRun();
-  if (m_hIcon != nullptr) DestroyIcon(m_hIcon);
 }
 
 void CVelmoDlg::Post(const SessionNotification& notification) {
@@ -146,11 +146,14 @@ INT_PTR CVelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CVelmoDlg::OnInitDialog() {
   postTarget_.store(Window());
-  m_hIcon = MakeIcon();
-  if (m_hIcon != nullptr) {
-    SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-  }
+  // Shared icons of the program's resources: the system frees them.
+  const HINSTANCE program = GetModuleHandleW(nullptr);
+  m_hIcon = LoadIconW(program, MAKEINTRESOURCEW(VELMO_ICON_ID));
+  const auto smallIcon =
+      static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(VELMO_ICON_ID), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessageW(Window(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon != nullptr ? smallIcon : m_hIcon));
   FillPortList();
   FillOperationList();
   CheckRadioButton(Window(), ids::kNormalUpdate, ids::kQuickUpdate, ids::kNormalUpdate);

@@ -14,6 +14,8 @@ constexpr COLORREF kCable = RGB(60, 60, 60);
 
 int Part(int side, double fraction) { return static_cast<int>(side * fraction); }
 
+}  // namespace
+
 // The unit drawn into a square of side `s` at (x, y): a rounded body, a screen
 // with an arrow pointing up (new program going in), six keys and its cable.
 void DrawScanner(HDC dc, int x, int y, int s) {
@@ -71,36 +73,11 @@ void DrawScanner(HDC dc, int x, int y, int s) {
   }
 }
 
-}  // namespace
-
 void DrawPicture(HDC dc, const RECT& area) {
   FillRect(dc, &area, GetSysColorBrush(COLOR_BTNFACE));
   const int width = area.right - area.left, height = area.bottom - area.top;
   const int side = std::min(width, height);
   DrawScanner(dc, area.left + (width - side) / 2, area.top + (height - side) / 2, side);
-}
-
-HICON MakeIcon() {
-  const int side = GetSystemMetrics(SM_CXICON);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP colour = CreateCompatibleBitmap(screen, side, side);
-  // An all-black AND mask with a black background: the square is opaque.
-  HBITMAP mask = CreateBitmap(side, side, 1, 1, nullptr);
-  HGDIOBJ previous = SelectObject(dc, colour);
-  const RECT whole{0, 0, side, side};
-  FillRect(dc, &whole, GetSysColorBrush(COLOR_BTNFACE));
-  DrawScanner(dc, 0, 0, side);
-  SelectObject(dc, mask);
-  FillRect(dc, &whole, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  SelectObject(dc, previous);
-  ICONINFO info{TRUE, 0, 0, mask, colour};
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(mask);
-  DeleteObject(colour);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return icon;
 }
 
 }  // namespace velmo
