@@ -68,6 +68,8 @@ void CVelmoApp::ScheduleScreenshot(CVelmoDlg& window, const AppOptions& options,
       if (next == modal) break;  // it refused to close
       modal = next;
     }
+    // Stopped first: closing in the middle of a write would ask the operator.
+    window.OnStop();
     window.reject();
   });
 }
