@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot.png: the window in the middle of an upgrade of the
-# sample document, against the simulated scanner, on a virtual display.
-#   scripts/screenshot.sh [OUTPUT.png]
+# Takes docs/screenshot.png and docs/screenshot-windows.png: the window (Qt)
+# and the Windows window (velmo.exe under Wine) in the middle of an upgrade of
+# the sample document, against the simulated scanner, on a virtual display.
+#   scripts/screenshot.sh [OUTPUT.png [WINDOWS-OUTPUT.png]]
+# VELMO_WINDOWS_BUILD names the cross build folder (default build/windows).
 # The simulator answers at 19200 bit/s, the line rate of the normal update
 # mode, so the first module takes several seconds and the picture catches it
 # part-way. The module list that the session asks for is confirmed with Enter,
@@ -22,7 +24,9 @@ cmake --build "$build" -j2 --target velmo velmo-sim velmo_samples
 work=$(mktemp -d /tmp/vsXXXX)
 port="$work/scanner"
 pids=()
+wine_started=""
 cleanup() {
+  [ -z "$wine_started" ] || wineserver -k 2>/dev/null || true
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
@@ -75,3 +79,77 @@ mkdir -p "$(dirname "$output")"
 cp "$work/screenshot.png" "$output.tmp"
 mv "$output.tmp" "$output"
 echo "Saved $output"
+
+# The Windows window: velmo.exe under Wine on the same display, in a prefix of
+# its own with Wine's X11 driver, driven from the keyboard as an operator would
+# against a second simulated scanner behind COM1. The picture is the window's X
+# window, dumped by xwd. The run then goes on to its end: the completion box
+# must come up and the unit's record must say "Upgrade+Verifyoperation complete!".
+win_build=$(realpath -m "${VELMO_WINDOWS_BUILD:-build/windows}")
+win_output=$(realpath -m "${2:-docs/screenshot-windows.png}")
+win_after_ms=${VELMO_WINDOWS_SCREENSHOT_AFTER_MS:-8000}  # from the confirmed module list
+title='ZEF“RQ”SCANNER<128>UPGRATE SPECIAL PROGRAME<V2.7>'
+win=$work/win
+mkdir -p "$win"
+export WINEPREFIX=$win/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1
+wine_started=1
+wine wineboot -i >/dev/null 2>&1
+for face in SimSun 宋体; do
+  LANG=C.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null
+done
+# No window manager runs on the display: Wine draws the caption itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
+
+if [ ! -f "$win_build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$win_build" -j2 --target velmo
+
+"$build/sim/velmo-sim" --link "$win/scanner" --line-rate 19200 >"$win/sim.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -e "$win/scanner" || { echo "The second simulated scanner did not start:" >&2; cat "$win/sim.log" >&2; exit 1; }
+ln -sfn "$win/scanner" "$WINEPREFIX/dosdevices/com1"
+
+cp docs/README.TXT "$build/samples/SAMPLE.BIN" "$win/"
+(cd "$win" && exec wine "$win_build/ui/win32/velmo.exe") >"$win/velmo.log" 2>&1 &
+velmo_pid=$!
+pids+=("$velmo_pid")
+fail() {
+  echo "$1" >&2
+  cat "$win/velmo.log" "$win/sim.log" >&2
+  exit 1
+}
+main=$(timeout 60 xdotool search --sync --name "^ZEF" | head -n1) && [ -n "$main" ] || fail "velmo.exe did not open its window:"
+[ "$(xdotool getwindowname "$main")" = "$title" ] || fail "velmo.exe's title is \"$(xdotool getwindowname "$main")\":"
+
+# The path box has the focus. Then, along the tab order: Browse, Start, Close
+# (Stop is disabled), the port list (COM1 is its first entry), the operation
+# list ("Upgrade+Verify" is its first); Alt+S presses Start.
+xdotool windowfocus --sync "$main" type --delay 20 SAMPLE.BIN
+xdotool key --delay 50 Tab Tab Tab Tab Home Tab Home alt+s
+list=$(timeout 30 xdotool search --sync --name "^Upgrade Document Info$" | head -n1) && [ -n "$list" ] ||
+  fail "The Windows module list did not come up:"
+xdotool windowfocus --sync "$list" key Return
+
+sleep "$(awk "BEGIN { print $win_after_ms / 1000 }")"
+xwd -id "$main" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$win/screenshot.png" 2>/dev/null
+[ -s "$win/screenshot.png" ] || fail "The Windows window's picture could not be taken:"
+mkdir -p "$(dirname "$win_output")"
+cp "$win/screenshot.png" "$win_output.tmp"
+mv "$win_output.tmp" "$win_output"
+echo "Saved $win_output"
+
+# The end of the run: a second window of the same title is the message box.
+finished() { [ "$(xdotool search --name "^ZEF" | wc -l)" -ge 2 ]; }
+wait_for 300 finished || fail "The Windows run did not end with a message box:"
+box=$(xdotool search --name "^ZEF" | grep -vx "$main" | head -n1)
+xdotool windowfocus --sync "$box" key Return
+# The unit's record, written once the box is closed, holds the message it showed.
+completed() { grep -q '"message":"Upgrade+Verifyoperation complete!"' "$win/UPGRADES.JSONL" 2>/dev/null; }
+wait_for 10 completed || fail "The Windows run did not complete: $(tail -n1 "$win/UPGRADES.JSONL" 2>/dev/null)"
+xdotool windowfocus --sync "$main" key Escape
+wait "$velmo_pid" || fail "velmo.exe ended with status $?:"
+echo "velmo.exe: \"$title\", Upgrade+Verify against the simulator: Upgrade+Verifyoperation complete!"

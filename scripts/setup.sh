@@ -5,6 +5,7 @@
 #   scripts/setup.sh main    build + Qt 6 + the CJK font
 #   scripts/setup.sh windows build + the MinGW-w64 cross compiler (posix threads) + 64-bit Wine + NSIS
 #   scripts/setup.sh package main + what makes and checks the Debian package
+#   scripts/setup.sh screenshot main + windows + a virtual display and what takes pictures of it
 set -euo pipefail
 
 build_packages=(g++ cmake make pkg-config libgtest-dev nlohmann-json3-dev)
@@ -15,6 +16,8 @@ windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 fonts-wqy-microhei nsis
 # Man pages from --help, the libraries' package names, the package's checks,
 # and a virtual display to start the installed window from its menu entry.
 package_packages=(help2man dpkg-dev lintian desktop-file-utils man-db bash-completion xvfb xdotool)
+# The Windows window's picture: xwd (x11-apps) dumps its X window, netpbm turns that into PNG.
+screenshot_packages=(xvfb xauth xdotool x11-apps netpbm)
 
 case "${1:-test}" in
   build) wanted=("${build_packages[@]}") ;;
@@ -22,7 +25,7 @@ case "${1:-test}" in
   test)  wanted=("${build_packages[@]}" "${window_packages[@]}" "${fuzz_packages[@]}") ;;
   windows) wanted=("${build_packages[@]}" "${windows_packages[@]}") ;;
   package) wanted=("${build_packages[@]}" "${window_packages[@]}" "${package_packages[@]}") ;;
-  screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" xvfb xauth xdotool) ;;
+  screenshot) wanted=("${build_packages[@]}" "${window_packages[@]}" "${windows_packages[@]}" "${screenshot_packages[@]}") ;;
   *) echo "usage: $0 build|test|main|package|screenshot|windows" >&2; exit 2 ;;
 esac
 
