@@ -2,6 +2,7 @@
 // A view in front of the front end's own: passes everything on, and gives the
 // unit's record to `write` when a session that reached a unit ends.
 #include <functional>
+#include <optional>
 
 #include "ForwardingView.h"
 #include "UnitRecordCollector.h"
@@ -16,21 +17,35 @@ class RecordingView final : public ForwardingView {
 
   void OnEnding(Ending ending) override {
     collector_.OnEnding();
+    ending_ = ending;
     inner_.OnEnding(ending);
   }
   void ShowMessage(const std::string& text) override {
     collector_.OnMessage(text);
+    // The ending's message: a window's box waits for the operator, and the
+    // record holds when the session ended, not when the box was closed.
+    if (ending_) Record(*ending_);
     inner_.ShowMessage(text);
   }
   void OnSessionEnded(Ending ending) override {
     // Written before the front end hears of the end, so a finished run has its record.
-    if (const auto record = collector_.End(ending); record && write_) write_(*record);
+    Record(ending);
+    ending_.reset();
+    recorded_ = false;
     inner_.OnSessionEnded(ending);
   }
 
  private:
+  void Record(Ending ending) {
+    if (recorded_) return;
+    recorded_ = true;
+    if (const auto record = collector_.End(ending); record && write_) write_(*record);
+  }
+
   UnitRecordCollector& collector_;
   RecordWriter write_;
+  std::optional<Ending> ending_;  // announced, the session not yet ended
+  bool recorded_ = false;
 };
 
 }  // namespace velmo

@@ -12,8 +12,8 @@
 #include "DocumentBuilder.h"
 #include "DocumentLoader.h"
 #include "FakeLink.h"
+#include "LoggingView.h"
 #include "PatternBytes.h"
-#include "RecordingView.h"
 #include "SessionControl.h"
 #include "SessionMachine.h"
 #include "SpeedFactors.h"
@@ -94,7 +94,7 @@ class ControlFixture : public ::testing::Test {
   TempDir temp;
   const std::filesystem::path dir = temp.Path();
   std::vector<std::string> log;
-  RecordingView view{log};
+  LoggingView view{log};
   FakeLink link{log};
   SessionMachine machine;
   DocumentLoader loader;

@@ -8,6 +8,7 @@
 
 #include "DocumentBuilder.h"
 #include "PatternBytes.h"
+#include "RecordingView.h"
 #include "TempDir.h"
 
 namespace velmo {
@@ -132,6 +133,34 @@ TEST_F(UnitRecordCollectorTest, OnlySessionsThatReachedAUnitAreRecorded) {
   EXPECT_FALSE(record->textsAtEnd);
   EXPECT_FALSE(record->failure);
   for (const RecordedModule& module : record->modules) EXPECT_EQ(module.outcome, ModuleOutcome::NotReached);
+}
+
+// A window's box waits for the operator: the record is written before it opens, once.
+TEST_F(UnitRecordCollectorTest, TheRecordIsWrittenBeforeTheEndingsBoxOpens) {
+  std::vector<UnitRecord> written;
+  struct BoxView : SessionView {
+    explicit BoxView(const std::vector<UnitRecord>& written) : records(written) {}
+    void ShowMessage(const std::string& /*text*/) override { recordsAtBox.push_back(records.size()); }
+    void StartTimer(int /*periodMs*/) override {}
+    void KillTimer() override {}
+    bool ChooseModules(const ModuleListRequest& /*request*/, std::vector<std::uint8_t>& /*chosen*/) override {
+      return false;
+    }
+    const std::vector<UnitRecord>& records;
+    std::vector<std::size_t> recordsAtBox;
+  } box(written);
+  RecordingView view(box, collector, [&written](const UnitRecord& record) { written.push_back(record); });
+
+  Identify();
+  view.ShowMessage("COM write error!");  // in the middle: no record yet
+  WriteFirstModule();
+  Feed({{Note::Progress, 1, 0}, {Note::Done, 1}});
+  view.OnEnding(Ending::Completed);
+  view.ShowMessage("Upgradeoperation complete!");
+  view.OnSessionEnded(Ending::Completed);
+  EXPECT_EQ(box.recordsAtBox, (std::vector<std::size_t>{0, 1}));
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].message, "Upgradeoperation complete!");
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 
 #include "DocumentBuilder.h"
 #include "DocumentLoader.h"
+#include "LoggingView.h"
 #include "PtyScannerServer.h"
 #include "RQSerialPort.h"
-#include "RecordingView.h"
 #include "SessionControl.h"
 #include "SessionLoop.h"
 #include "SessionMachine.h"
@@ -80,7 +80,7 @@ class EndToEnd : public ::testing::Test {
   const std::filesystem::path dir = temp.Path();
   std::vector<std::unique_ptr<PtyScannerServer>> servers;
   std::vector<std::string> log;
-  RecordingView view{log};
+  LoggingView view{log};
   SessionLoop loop;
   SpeedFactors speeds;
   SessionMachine machine;

@@ -11,10 +11,10 @@
 
 namespace velmo::test {
 
-class RecordingView : public SessionView {
+class LoggingView : public SessionView {
  public:
   // The shared log of view and link calls, in order.
-  explicit RecordingView(std::vector<std::string>& log) : log_(log) {}
+  explicit LoggingView(std::vector<std::string>& log) : log_(log) {}
 
   void ShowMessage(const std::string& text) override {
     Log("ShowMessage:" + text);
