@@ -91,14 +91,9 @@ win_after_ms=${VELMO_WINDOWS_SCREENSHOT_AFTER_MS:-8000}  # from the confirmed mo
 title='ZEF“RQ”SCANNER<128>UPGRATE SPECIAL PROGRAME<V2.7>'
 win=$work/win
 mkdir -p "$win"
-export WINEPREFIX=$win/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-mkdir -p "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1
+source scripts/wine-prefix.sh
 wine_started=1
-wine wineboot -i >/dev/null 2>&1
-for face in SimSun 宋体; do
-  LANG=C.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null
-done
+new_wine_prefix "$win/prefix" "$win/wineserver.log"
 # No window manager runs on the display: Wine draws the caption itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
 
@@ -147,7 +142,7 @@ finished() { [ "$(xdotool search --name "^ZEF" | wc -l)" -ge 2 ]; }
 wait_for 300 finished || fail "The Windows run did not end with a message box:"
 box=$(xdotool search --name "^ZEF" | grep -vx "$main" | head -n1)
 xdotool windowfocus --sync "$box" key Return
-# The unit's record, written once the box is closed, holds the message it showed.
+# The unit's record, written as the box came up, holds the message it showed.
 completed() { grep -q '"message":"Upgrade+Verifyoperation complete!"' "$win/UPGRADES.JSONL" 2>/dev/null; }
 wait_for 10 completed || fail "The Windows run did not complete: $(tail -n1 "$win/UPGRADES.JSONL" 2>/dev/null)"
 xdotool windowfocus --sync "$main" key Escape

@@ -18,32 +18,12 @@ build=${VELMO_WINDOWS_BUILD:-$root/build/windows}
 host_sim=${VELMO_HOST_SIM:-}
 section() { printf '\n==== %s ====\n' "$*"; }
 
-# A fresh prefix per run, so that no COM mapping or setting of an earlier run
-# is in the way. No Mono or Gecko: nothing here needs them, and their
-# installers would ask on a display.
-export WINEPREFIX=$build/wine-prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
 section "Wine prefix"
-# A server left by an interrupted run would hold the old prefix.
-[[ -d $WINEPREFIX ]] && { wineserver -k 2>/dev/null || true; }
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-# One server for the whole run: without it every test process starts its own,
-# which makes each test take seconds. It comes first, as it refuses to start
-# beside the short-lived one that setting up the prefix would leave behind. It
-# opens the simulator's pseudo-terminals for the programs and so takes their
-# hang-ups, on which it lists all its objects: that goes to a log, not into the
-# test output.
-wineserver -p >"$build/wineserver.log" 2>&1
+source scripts/wine-prefix.sh
 trap 'wineserver -k || true' EXIT
-wine wineboot -i >/dev/null 2>&1
-# The window suites need no display: Wine's null graphics driver. The dialogs'
-# face (SimSun, 宋体) comes out as Debian's CJK font.
+new_wine_prefix "$build/wine-prefix" "$build/wineserver.log"
+# The window suites need no display: Wine's null graphics driver.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
-for face in SimSun 宋体; do
-  LANG=C.UTF-8 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null
-done
 
 if [[ -z $host_sim ]]; then
   section "simulator for this machine"

@@ -2,12 +2,12 @@
 // drawn by the window's own artwork. Run under Wine at build time; the
 // resource script embeds the file as icon 128.
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include <windows.h>
 
+#include "AtomicFile.h"
 #include "IconFile.h"
 #include "WinArtwork.h"
 
@@ -69,22 +69,11 @@ int main(int argc, char** argv) {
     }
   }
   const std::vector<std::uint8_t> bytes = velmo::IconFileBytes(images);
-  // Through a temporary file, so an interrupted build never leaves half an icon.
-  const std::filesystem::path target(argv[1]);
-  std::filesystem::path temporary = target;
-  temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::fprintf(stderr, "velmo-icon-file: cannot write %s\n", temporary.string().c_str());
-      return 1;
-    }
-  }
+  // An interrupted build never leaves half an icon.
   std::error_code error;
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::fprintf(stderr, "velmo-icon-file: cannot write %s: %s\n", target.string().c_str(), error.message().c_str());
+  if (!velmo::WriteFileAtomically(argv[1], std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  error)) {
+    std::fprintf(stderr, "velmo-icon-file: cannot write %s: %s\n", argv[1], error.message().c_str());
     return 1;
   }
   return 0;

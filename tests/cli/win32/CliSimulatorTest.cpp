@@ -98,9 +98,14 @@ class CliOnComPort : public ::testing::Test {
     host = (dir / samples::kHostFile).string();
   }
 
+  // `args` with the quickest pacing.
+  static std::vector<std::string> Paced(std::vector<std::string> args) {
+    args.insert(args.end(), {"--frame-speed", "0", "--call-speed", "150"});
+    return args;
+  }
   // The command on the simulator's port with the quickest pacing.
   std::vector<std::string> Operation(const std::string& command, const std::string& document) const {
-    return {command, document, "--port", port, "--frame-speed", "0", "--call-speed", "150"};
+    return Paced({command, document, "--port", port});
   }
 
   ConsoleResult Run(const std::vector<std::string>& args) {
@@ -212,8 +217,7 @@ TEST_F(Station, EveryPortCompletesAndIsIdentified) {
   ASSERT_EQ(ports.size(), 2u);
   const auto onEveryPort = [&](std::vector<std::string> args) {
     for (const std::string& each : ports) args.insert(args.end(), {"--port", each});
-    args.insert(args.end(), {"--frame-speed", "0", "--call-speed", "150"});
-    return args;
+    return Paced(std::move(args));
   };
 
   const ConsoleResult upgrade = Run(onEveryPort({"upgrade", application}));
