@@ -4,13 +4,9 @@
 #include <thread>
 
 #include "BenchView.h"
-#include "DocumentLoader.h"
 #include "Protocol.h"
-#include "RQSerialPort.h"
-#include "SessionControl.h"
 #include "SessionLoop.h"
-#include "SessionMachine.h"
-#include "SpeedFactors.h"
+#include "UpgradeSession.h"
 
 namespace velmo::bench {
 namespace {
@@ -58,17 +54,14 @@ bool IsHandshake(const TracedEvent& event) {
 }
 
 ToolRunResult RunTool(const ToolRunOptions& options) {
-  SpeedFactors speeds;
-  speeds.callSpeedFactor = options.callSpeed;
-  speeds.frameSpeedFactor = options.frameSpeed;
   SessionLoop loop;
   BenchView view(loop);
-  SessionMachine machine;
-  DocumentLoader loader;
   TraceCollector collector;
-  RQSerialPort link(machine, speeds, loop.Sink(), collector.Sink());
-  SessionControl control(view, link, machine, loader, speeds);
-  loop.Attach(control);
+  UpgradeSession session(view, loop, RecordDestination{"velmo-bench", std::nullopt, {}},
+                         SerialPortLink(collector.Sink()));
+  session.Speeds().callSpeedFactor = options.callSpeed;
+  session.Speeds().frameSpeedFactor = options.frameSpeed;
+  loop.SetTickHandler([&session] { session.OnTimer(); });
 
   StartRequest request;
   request.documentPath = options.document;
@@ -79,12 +72,11 @@ ToolRunResult RunTool(const ToolRunOptions& options) {
   ToolRunResult result;
   const double loopCpuBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   const Clock::time_point start = Clock::now();
-  control.OnStart(request);
+  session.Start(request);
   loop.RunUntil([&] { return view.ending.has_value(); }, start + options.limit);
   result.elapsed = Clock::now() - start;
   result.loopCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - loopCpuBefore;
-  if (!view.ending) control.OnStop();
-  control.Shutdown();  // joins the monitor: its trace and clock are ours to read now
+  session.Close();  // stops a session at the limit and joins the monitor: its trace and clock are ours to read now
   result.ending = view.ending;
   if (result.ending == Ending::Stopped) result.ending.reset();  // stopped here, at the limit
   result.messages = view.messages;

@@ -8,7 +8,6 @@
 #include "ExitStatus.h"
 #include "IdentityReport.h"
 #include "SessionControl.h"
-#include "Texts.h"
 #include "UnitRecordJson.h"
 #include "WallClock.h"
 
@@ -29,21 +28,6 @@ constexpr std::string_view kErase = "erase";
 constexpr std::string_view kIdentity = "identity";
 constexpr std::string_view kEnded = "ended";
 }  // namespace event
-
-// The phases a transfer goes through, by their names in the events.
-struct PhaseName {
-  PhaseCode code;
-  std::string_view name;
-};
-constexpr std::array<PhaseName, 3> kPhaseNames = {
-    {{PhaseCode::Write, "write"}, {PhaseCode::ReadBack, "verify"}, {PhaseCode::Erase, "erase"}}};
-
-std::optional<std::string_view> PhaseNamed(PhaseCode code) {
-  for (const PhaseName& phase : kPhaseNames) {
-    if (phase.code == code) return phase.name;
-  }
-  return std::nullopt;
-}
 
 // Whole milliseconds are as fine as a script can use.
 double Seconds(JsonEventView::Clock::duration span) {
@@ -68,9 +52,9 @@ json FailureOf(Ending ending, const std::optional<FailurePlace>& place) {
 
 }  // namespace
 
-JsonEventView::JsonEventView(SessionView& inner, JsonLineWriter& writer, const SessionMachine& machine,
+JsonEventView::JsonEventView(SessionView& inner, JsonLineWriter& writer, FailureSource failure,
                              std::function<Clock::time_point()> now)
-    : ForwardingView(inner), writer_(writer), machine_(machine), now_(std::move(now)), started_(now_()) {}
+    : ForwardingView(inner), writer_(writer), failure_(std::move(failure)), now_(std::move(now)), started_(now_()) {}
 
 json JsonEventView::Event(std::string_view name) const {
   return {{"event", name}, {"port", port_}, {"elapsed_s", Seconds(now_() - started_)}};
@@ -90,33 +74,29 @@ void JsonEventView::Begin(const RecordStart& start, std::string_view operation) 
   writer_.Write(started);
 }
 
-void JsonEventView::OnNotification(const Notification& notification) {
-  switch (notification.note) {
-    case Note::Module: OnModuleStart(notification.ModuleIndex()); break;
-    case Note::Phase:
-      if (const auto name = PhaseNamed(notification.Code())) phase_ = name;
-      break;
-    case Note::Restart: writer_.Write(Event(event::kRestart)); break;
-    case Note::Erased: writer_.Write(Event(event::kErase)); break;
-    default: break;
-  }
+void JsonEventView::OnPhase(PhaseCode code) {
+  if (const std::string_view name = PhaseKey(code); !name.empty()) phase_ = name;
+  inner_.OnPhase(code);
 }
 
-void JsonEventView::OnModuleStart(std::uint32_t index) {
+void JsonEventView::OnUnitRestarting(bool erased) {
+  writer_.Write(Event(erased ? event::kErase : event::kRestart));
+  inner_.OnUnitRestarting(erased);
+}
+
+void JsonEventView::OnModuleStarted(std::size_t moduleIndex, const ModuleEntry& module) {
   // A figure of the module before is stale now.
   heldProgress_.reset();
   phase_.reset();
-  const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
-  if (modules == nullptr || index >= modules->size()) return;
-  const ModuleEntry& module = (*modules)[index];
   json started = Event(event::kModule);
-  started["index"] = index;
+  started["index"] = moduleIndex;
   started["id"] = module.id;
   started["name"] = DisplayText(module.name);
   started["target"] = module.target;
   started["address"] = module.address;
   started["length"] = module.length;
   writer_.Write(started);
+  inner_.OnModuleStarted(moduleIndex, module);
 }
 
 void JsonEventView::OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) {
@@ -146,26 +126,19 @@ void JsonEventView::SetStatusArrows(const std::string& text) {
   inner_.SetStatusArrows(text);
 }
 
-void JsonEventView::OnEnding(Ending ending) {
-  // A box from the middle of the session (a port error, the old-board notice) is not the ending's message.
-  message_.clear();
-  endingAnnounced_ = true;
-  inner_.OnEnding(ending);
+void JsonEventView::OnEnding(Ending ending, const std::string& message) {
+  message_ = message;
+  inner_.OnEnding(ending, message);
 }
 
-void JsonEventView::ShowMessage(const std::string& text) {
-  if (endingAnnounced_) message_ = text;
-  inner_.ShowMessage(text);
-}
-
-void JsonEventView::SetNotice(const std::string& text) {
-  // The idle prompt asks for a document and a cable: the command line has both.
-  if (!text.empty() && text != texts::kNoticeIdle) {
+void JsonEventView::SetNotice(const std::string& text, NoticeKind kind) {
+  // The prompts ask for a document and a cable: the command line has both.
+  if (kind != NoticeKind::Prompt && !text.empty()) {
     json notice = Event(event::kNotice);
     notice["text"] = text;
     writer_.Write(notice);
   }
-  inner_.SetNotice(text);
+  inner_.SetNotice(text, kind);
 }
 
 bool JsonEventView::ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) {
@@ -202,7 +175,7 @@ void JsonEventView::Finish(Ending ending) {
   ended["ending"] = UnitRecordCollector::EndingName(ending);
   ended["status"] = ExitStatusFor(ending);
   ended["message"] = message_;
-  ended["failure"] = FailureOf(ending, machine_.LastFailure());
+  ended["failure"] = FailureOf(ending, failure_ ? failure_() : std::nullopt);
   writer_.Write(ended);
 }
 

@@ -24,20 +24,22 @@ class JsonEventView final : public ForwardingView {
   // Progress is sampled: at most one event per spacing, ten a second.
   static constexpr std::chrono::milliseconds kProgressSpacing{100};
 
-  JsonEventView(SessionView& inner, JsonLineWriter& writer, const SessionMachine& machine,
+  // `failure`: where the session's exchange failed; asked once the session has ended.
+  using FailureSource = std::function<std::optional<FailurePlace>()>;
+  JsonEventView(SessionView& inner, JsonLineWriter& writer, FailureSource failure,
                 std::function<Clock::time_point()> now = Clock::now);
 
   // Before Start: the "started" event. `operation` names what the session does
   // ("upgrade", "verify", "upgrade-verify", "identify").
   void Begin(const RecordStart& start, std::string_view operation);
-  // A notification the control accepted, before it acts on it.
-  void OnNotification(const Notification& notification);
   // After the session: "ended" when the control reported no ending itself.
   void Finish(Ending ending);
 
-  void OnEnding(Ending ending) override;
-  void ShowMessage(const std::string& text) override;
-  void SetNotice(const std::string& text) override;
+  void OnEnding(Ending ending, const std::string& message) override;
+  void SetNotice(const std::string& text, NoticeKind kind) override;
+  void OnModuleStarted(std::size_t moduleIndex, const ModuleEntry& module) override;
+  void OnPhase(PhaseCode code) override;
+  void OnUnitRestarting(bool erased) override;
   void SetStatusArrows(const std::string& text) override;
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
   void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override;
@@ -46,19 +48,17 @@ class JsonEventView final : public ForwardingView {
 
  private:
   nlohmann::ordered_json Event(std::string_view name) const;
-  void OnModuleStart(std::uint32_t index);
   void SendProgressIfDue();  // a held-back figure, once its turn has come
 
   JsonLineWriter& writer_;
-  const SessionMachine& machine_;
+  FailureSource failure_;
   std::function<Clock::time_point()> now_;
   std::string port_;
   Clock::time_point started_{};
   std::optional<std::string_view> phase_;  // of the current module's blocks, once known
   std::optional<Clock::time_point> lastProgress_;
   std::optional<nlohmann::ordered_json> heldProgress_;
-  bool endingAnnounced_ = false;
-  std::string message_;  // the ending's: the one shown after the ending was announced
+  std::string message_;  // the ending's
   bool ended_ = false;
 };
 

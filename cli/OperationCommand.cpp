@@ -17,7 +17,6 @@
 #include "ModuleList.h"
 #include "Protocol.h"
 #include "RQSerialPort.h"
-#include "RecordWriter.h"
 #include "SerialPortList.h"
 #include "SessionControl.h"
 #include "SessionLoop.h"

@@ -1,8 +1,7 @@
 #include "PortSession.h"
 
-#include "RecordWriter.h"
-#include "UnitRecordJson.h"
 #include "TraceLine.h"
+#include "UnitRecordJson.h"
 
 namespace velmo::cli {
 namespace {
@@ -16,11 +15,9 @@ TraceSink TraceTo(std::FILE* err, const std::string& label) {
   };
 }
 
-RecordingView::RecordWriter AppendingFor(const SessionPlan& plan) {
-  if (!plan.recordFile) return {};
-  return AppendRecordsTo(*plan.recordFile, [err = plan.err](const std::string& text) {
-    std::fprintf(err, "velmo-cli: %s\n", text.c_str());
-  });
+RecordDestination RecordsOf(const SessionPlan& plan) {
+  return {"velmo-cli", plan.recordFile,
+          [err = plan.err](const std::string& text) { std::fprintf(err, "velmo-cli: %s\n", text.c_str()); }};
 }
 
 }  // namespace
@@ -30,56 +27,48 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
     : plan_(plan),
       port_(std::move(port)),
       info_(std::move(info)),
-      view_(loop_, output, [this] { return machine_.AwaitingHandshake(); }),
-      link_(machine_, speeds_, loop_.Sink(),
-            plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{}),
-      collector_(machine_),
-      frontView_(plan.json != nullptr ? static_cast<SessionView&>(jsonView_.emplace(view_, *plan.json, machine_))
-                                      : view_),
-      recordingView_(frontView_, collector_,
-                     [this, append = AppendingFor(plan)](const UnitRecord& record) {
-                       record_ = record;  // for the summary, kept or not
-                       if (append) append(record);
-                     }),
-      control_(recordingView_, link_, machine_, loader_, speeds_) {
-  speeds_.callSpeedFactor = plan.callSpeed;
-  speeds_.frameSpeedFactor = plan.frameSpeed;
-  if (plan.previousChoice) loader_.Restore(plan.previousDocument, *plan.previousChoice);
+      view_(loop_, output, [this] { return session_.Snapshot().awaitingHandshake; }),
+      session_(plan.json != nullptr
+                   ? static_cast<SessionView&>(jsonView_.emplace(view_, *plan.json,
+                                                                 [this] { return session_.Machine().LastFailure(); }))
+                   : view_,
+               loop_, RecordsOf(plan),
+               SerialPortLink(plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{})) {
+  session_.Speeds().callSpeedFactor = plan.callSpeed;
+  session_.Speeds().frameSpeedFactor = plan.frameSpeed;
+  if (plan.previousChoice) session_.Loader().Restore(plan.previousDocument, *plan.previousChoice);
   view_.RequestModules(plan.modules);
-  control_.SetObserver([this](const Notification& notification) {
-    collector_.OnNotification(notification);
-    if (jsonView_) jsonView_->OnNotification(notification);
-  });
-  loop_.Attach(control_);
+  loop_.SetTickHandler([this] { session_.OnTimer(); });
 }
 
 void PortSession::Run() {
   const auto started = SessionLoop::Clock::now();
   StartRequest request = plan_.request;
   request.portPath = port_;
-  const RecordStart start{"velmo-cli",
-                          plan_.identify ? std::string() : request.documentPath,
-                          request.portPath,
-                          info_ ? info_->description : "",
-                          info_ ? info_->serialNumber : "",
-                          request.operation,
-                          request.baud};
-  if (jsonView_) jsonView_->Begin(start, plan_.identify ? kIdentifyOperation : OperationName(request.operation));
+  if (jsonView_) {
+    const RecordStart start{"velmo-cli",
+                            plan_.identify ? std::string() : request.documentPath,
+                            request.portPath,
+                            info_ ? info_->description : "",
+                            info_ ? info_->serialNumber : "",
+                            request.operation,
+                            request.baud};
+    jsonView_->Begin(start, plan_.identify ? kIdentifyOperation : OperationName(request.operation));
+  }
   if (plan_.identify) {
-    control_.OnIdentify(request);
+    session_.Identify(request);
   } else {
-    collector_.Begin(start);
-    control_.OnStart(request);
+    session_.Start(request, info_);
   }
   loop_.RunUntil([&] { return view_.SessionEnding().has_value() || stopped_.load(); },
                  SessionLoop::Clock::time_point::max());
-  if (!view_.SessionEnding()) control_.OnStop();  // stopped: the only other way out of the loop
+  // Stopped (the only other way out of the loop): recorded where it stood.
   // The monitor is halted and the port closed before anything else is said.
-  control_.Shutdown();
+  session_.Close();
   view_.Finish();
   if (jsonView_) jsonView_->Finish(SessionEnding());
   if (plan_.identify && view_.SessionEnding() == Ending::Completed) {
-    identified_ = UnitRecordCollector::IdentityOf(machine_.InfoBlock());
+    identified_ = UnitRecordCollector::IdentityOf(session_.InfoBlock());
   }
   seconds_ = std::chrono::duration<double>(SessionLoop::Clock::now() - started).count();
 }
@@ -91,7 +80,8 @@ void PortSession::Stop() {
 
 std::optional<RecordedIdentity> PortSession::Identity() const {
   if (identified_) return identified_;
-  return record_ ? record_->identity : std::nullopt;
+  const std::optional<UnitRecord>& record = session_.LastRecord();
+  return record ? record->identity : std::nullopt;
 }
 
 }  // namespace velmo::cli

@@ -1,6 +1,5 @@
 #pragma once
-// One port's session as the terminal runs it: its own loop, session machine,
-// link, document, view and record. A station runs several of these at once,
+// One port's session as the terminal runs it: its own loop, view and session. A station runs several of these at once,
 // each on a thread of its own.
 #include <atomic>
 #include <chrono>
@@ -14,15 +13,11 @@
 #include "JsonEventView.h"
 #include "JsonLineWriter.h"
 #include "PortInfo.h"
-#include "RQSerialPort.h"
-#include "RecordingView.h"
-#include "SessionControl.h"
 #include "SessionLoop.h"
-#include "SessionMachine.h"
 #include "SpeedFactors.h"
 #include "TerminalView.h"
 #include "UnitRecord.h"
-#include "UnitRecordCollector.h"
+#include "UpgradeSession.h"
 
 namespace velmo::cli {
 
@@ -62,28 +57,21 @@ class PortSession {
   // The identity read, when the session got that far.
   std::optional<RecordedIdentity> Identity() const;
   double Seconds() const { return seconds_; }
-  const DocumentLoader& Loader() const { return loader_; }
+  const DocumentLoader& Loader() const { return session_.Loader(); }
 
  private:
   const SessionPlan& plan_;
   std::string port_;
   std::optional<PortInfo> info_;
   std::atomic<bool> stopped_{false};
-  std::optional<UnitRecord> record_;
   std::optional<RecordedIdentity> identified_;
   double seconds_ = 0;
 
+  // The loop carries the session's notifications: it outlives the session's monitor.
   SessionLoop loop_;
-  SpeedFactors speeds_;
-  SessionMachine machine_;
-  DocumentLoader loader_;
   TerminalView view_;
-  RQSerialPort link_;
-  UnitRecordCollector collector_;
   std::optional<JsonEventView> jsonView_;
-  SessionView& frontView_;  // the JSON events' view in front of the terminal's, with --json
-  RecordingView recordingView_;
-  SessionControl control_;
+  UpgradeSession session_;
 };
 
 }  // namespace velmo::cli

@@ -48,7 +48,6 @@ void TerminalView::ShowMessage(const std::string& text) {
   closed_.reset();
   lastMessage_ = text;
   Say(text, !completed);
-  lastNotice_.clear();  // a notice after a message belongs to what follows it
 }
 
 void TerminalView::OnScannerIdentified(const ScannerInfoBlock& block) {
@@ -62,13 +61,10 @@ void TerminalView::Beep() {
   std::fflush(output_.err);
 }
 
-void TerminalView::SetNotice(const std::string& text) {
-  // The idle prompt asks for a document and a cable: the command line has both.
-  if (text == texts::kNoticeIdle || text.empty()) return;
-  // The restart after the switch command repeats the notice of the Start word
-  // for word, with only the reset of the controls between: once is enough.
-  if (text == lastNotice_) return;
-  lastNotice_ = text;
+void TerminalView::SetNotice(const std::string& text, NoticeKind kind) {
+  // The prompts ask for a document and a cable: the command line has both. A
+  // repeated notice was said a moment ago: once is enough.
+  if (kind != NoticeKind::News || text.empty()) return;
   Say(text);
 }
 
@@ -117,16 +113,19 @@ void TerminalView::SetStatusArrows(const std::string& text) {
 bool TerminalView::ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) {
   const std::size_t count = request.modules->size();
   chosen.clear();
-  if (request.freeSelection) {
-    chosen = requested_ ? *requested_ : request.previous;
-  } else if (requested_) {
+  if (!request.freeSelection && requested_) {
     // Checked before the session starts; reached only when the session moved
     // on to another document (the main-board notice).
     Say(std::string(kModulesNotChoosable), true);
     return false;
+  }
+  if (requested_) {
+    chosen = *requested_;
   } else {
-    // Where the window lets nobody choose, it confirms every module.
-    for (std::size_t i = 0; i < count; ++i) chosen.push_back(static_cast<std::uint8_t>(i));
+    // What the window's list shows checked, confirmed.
+    for (std::size_t i = 0; i < count && i < request.checked.size(); ++i) {
+      if (request.checked[i]) chosen.push_back(static_cast<std::uint8_t>(i));
+    }
   }
   std::string text = "Modules:";
   for (std::size_t i = 0; i < chosen.size(); ++i) text += (i == 0 ? " " : ", ") + std::to_string(chosen[i]);

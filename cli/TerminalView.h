@@ -40,12 +40,12 @@ class TerminalView final : public SessionView {
   void OnExchangeBegan() override { closed_.reset(); }
   // The run under way ends with the exchange; the next starts afresh.
   void OnExchangeHalted() override { CloseRun(); }
-  void OnEnding(Ending ending) override { ending_ = ending; }
+  void OnEnding(Ending ending, const std::string& /*message*/) override { ending_ = ending; }
   void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override;
   void OnScannerIdentified(const ScannerInfoBlock& block) override;
 
   void Beep() override;
-  void SetNotice(const std::string& text) override;
+  void SetNotice(const std::string& text, NoticeKind kind) override;
   void SetModuleName(const std::string& text) override { progress_.module = text; }
   void SetStatusArrows(const std::string& text) override;
   void SetPhaseText(const std::string& text) override;
@@ -92,7 +92,6 @@ class TerminalView final : public SessionView {
   std::function<bool()> awaitingHandshake_;
   std::optional<Ending> ending_;
   std::optional<std::vector<std::uint8_t>> requested_;
-  std::string lastNotice_;  // the last notice said
   std::string lastMessage_;
   std::string arrows_;
   std::optional<Run> run_;

@@ -19,15 +19,20 @@ class ForwardingView : public SessionView {
 
   void OnExchangeBegan() override { inner_.OnExchangeBegan(); }
   void OnExchangeHalted() override { inner_.OnExchangeHalted(); }
-  void OnEnding(Ending ending) override { inner_.OnEnding(ending); }
+  void OnEnding(Ending ending, const std::string& message) override { inner_.OnEnding(ending, message); }
   void OnSessionEnded(Ending ending) override { inner_.OnSessionEnded(ending); }
+  void OnModuleStarted(std::size_t moduleIndex, const ModuleEntry& module) override {
+    inner_.OnModuleStarted(moduleIndex, module);
+  }
+  void OnPhase(PhaseCode code) override { inner_.OnPhase(code); }
+  void OnUnitRestarting(bool erased) override { inner_.OnUnitRestarting(erased); }
   void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override {
     inner_.OnModuleProgress(moduleIndex, bytesDone, length);
   }
   void OnScannerIdentified(const ScannerInfoBlock& block) override { inner_.OnScannerIdentified(block); }
 
   void Beep() override { inner_.Beep(); }
-  void SetNotice(const std::string& text) override { inner_.SetNotice(text); }
+  void SetNotice(const std::string& text, NoticeKind kind) override { inner_.SetNotice(text, kind); }
   void SetModuleName(const std::string& text) override { inner_.SetModuleName(text); }
   void SetStatusArrows(const std::string& text) override { inner_.SetStatusArrows(text); }
   void SetPhaseText(const std::string& text) override { inner_.SetPhaseText(text); }

@@ -1,8 +1,9 @@
 #pragma once
 // A view in front of the front end's own: passes everything on, and gives the
-// unit's record to `write` when a session that reached a unit ends.
+// unit's record to `write` when a session that reached a unit ends: once per
+// session, as soon as its ending and message are known (a window's box then
+// waits for the operator; the record holds when the session ended).
 #include <functional>
-#include <optional>
 
 #include "ForwardingView.h"
 #include "UnitRecordCollector.h"
@@ -15,36 +16,25 @@ class RecordingView final : public ForwardingView {
   RecordingView(SessionView& inner, UnitRecordCollector& collector, RecordWriter write)
       : ForwardingView(inner), collector_(collector), write_(std::move(write)) {}
 
-  void OnEnding(Ending ending) override {
-    collector_.OnEnding();
-    ending_ = ending;
-    inner_.OnEnding(ending);
-  }
-  void ShowMessage(const std::string& text) override {
-    collector_.OnMessage(text);
-    // The ending's message: a window's box waits for the operator, and the
-    // record holds when the session ended, not when the box was closed.
-    if (ending_) Record(*ending_);
-    inner_.ShowMessage(text);
+  void OnEnding(Ending ending, const std::string& message) override {
+    Record(ending, message);
+    inner_.OnEnding(ending, message);
   }
   void OnSessionEnded(Ending ending) override {
-    // Written before the front end hears of the end, so a finished run has its record.
-    Record(ending);
-    ending_.reset();
+    Record(ending, {});  // only when the ending was not announced
     recorded_ = false;
     inner_.OnSessionEnded(ending);
   }
 
  private:
-  void Record(Ending ending) {
+  void Record(Ending ending, const std::string& message) {
     if (recorded_) return;
     recorded_ = true;
-    if (const auto record = collector_.End(ending); record && write_) write_(*record);
+    if (const auto record = collector_.End(ending, message); record && write_) write_(*record);
   }
 
   UnitRecordCollector& collector_;
   RecordWriter write_;
-  std::optional<Ending> ending_;  // announced, the session not yet ended
   bool recorded_ = false;
 };
 

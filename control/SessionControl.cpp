@@ -61,6 +61,19 @@ bool SessionControl::FreeSelection(Operation operation, DocumentKind kind) {
   return operation == Operation::Verify || kind == DocumentKind::Host;
 }
 
+std::vector<bool> SessionControl::DefaultChoice(std::size_t moduleCount, bool freeSelection,
+                                                const std::vector<std::uint8_t>& previous) {
+  // A fixed choice is every module; a free one starts from the previous
+  // choice, whose indices beyond the table are ignored.
+  std::vector<bool> checked(moduleCount, !freeSelection || previous.empty());
+  if (freeSelection) {
+    for (const std::uint8_t index : previous) {
+      if (index < moduleCount) checked[index] = true;
+    }
+  }
+  return checked;
+}
+
 std::string SessionControl::RefusalNotice(const ScannerInfoBlock& block) {
   // A refused series leaves the application half as the reset filled it, never blank.
   if (block.IdentityBlank()) return std::string(texts::kBlankIdentity);
@@ -86,7 +99,7 @@ bool SessionControl::OnStart(const StartRequest& request) {
 
   const LoadResult load = loader_.Load(request.documentPath);
   if (!load.Loaded()) {
-    AnnounceEnding(Ending::DocumentRefused);
+    view_.OnEnding(Ending::DocumentRefused, load.message);
     if (load.beep) view_.Beep();
     view_.ShowMessage(load.message);
     EnableControls(false);
@@ -129,10 +142,9 @@ bool SessionControl::OpenAndBegin(const StartRequest& request) {
   OpenResult open;
   if (!request.portPath.empty()) open = link_.OpenPort(request.portPath, request.baud);
   if (!open.ok) {
-    AnnounceEnding(Ending::PortUnavailable);
     std::string message(texts::kComUnavailable);
     if (!open.reason.empty()) message += "\n" + open.reason;
-    view_.ShowMessage(message);
+    AnnounceEnding(Ending::PortUnavailable, message);
     // No exchange began: the operator may change the operation or the speed before trying another port.
     EnableControls(false);
     EndSession(Ending::PortUnavailable);
@@ -142,7 +154,7 @@ bool SessionControl::OpenAndBegin(const StartRequest& request) {
   return true;
 }
 
-void SessionControl::BeginExchange(bool erasing) {
+void SessionControl::BeginExchange(bool erasing, bool restarting) {
   link_.HaltMonitor();
   session_ = nextSession_++;
   running_ = true;
@@ -150,10 +162,21 @@ void SessionControl::BeginExchange(bool erasing) {
   // The state goes to 0 before the new monitor exists, so it never handles a
   // reply in the state the previous exchange left.
   machine_.BeginHandshake();
-  link_.StartMonitor(session_);
+  if (!link_.StartMonitor(session_)) {
+    // Without its monitor nothing would ever answer: say so now rather than after ten silent ticks.
+    FailSession(std::string(texts::kComInterrupted), Ending::Interrupted);
+    return;
+  }
   view_.OnExchangeBegan();
   ResetArrows();
-  view_.SetNotice(std::string(erasing ? texts::kNoticeErasing : texts::kNoticeRestartPower));
+  if (erasing) {
+    view_.SetNotice(std::string(texts::kNoticeErasing), NoticeKind::News);
+  } else {
+    // The restart after the switch command says the notice of the exchange before it again.
+    const bool repeat = restarting && !lastExchangeErasing_;
+    view_.SetNotice(std::string(texts::kNoticeRestartPower), repeat ? NoticeKind::Repeat : NoticeKind::News);
+  }
+  lastExchangeErasing_ = erasing;
   link_.ResetTicks();
   view_.KillTimer();
   view_.StartTimer(TimerPeriod(speeds_.callSpeedFactor.load()));
@@ -184,7 +207,7 @@ void SessionControl::HaltExchange() {
 
 void SessionControl::ResetControls() {
   ResetArrows();
-  view_.SetNotice(std::string(texts::kNoticeIdle));
+  view_.SetNotice(std::string(texts::kNoticeIdle), NoticeKind::Prompt);
   view_.SetModuleName("");
   view_.SetPercentText("");
   view_.SetPhaseText("");
@@ -195,6 +218,10 @@ void SessionControl::ResetControls() {
 
 void SessionControl::EnableControls(bool running) {
   for (const ControlEnabling& rule : kEnabling) view_.EnableControl(rule.control, running ? rule.running : rule.idle);
+}
+
+SessionSnapshot SessionControl::Snapshot() const {
+  return {running_, running_ && machine_.AwaitingHandshake()};
 }
 
 bool SessionControl::CloseNeedsConfirmation() const {
@@ -244,7 +271,10 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
 
   switch (n.note) {
     case Note::Module:
-      if (knownModule) view_.SetModuleName(DisplayText((*modules)[index].name));
+      if (knownModule) {
+        view_.OnModuleStarted(index, (*modules)[index]);
+        view_.SetModuleName(DisplayText((*modules)[index].name));
+      }
       break;
     case Note::Progress:
       if (knownModule) {
@@ -257,28 +287,31 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       break;
     case Note::Done:
       StopSession();
-      AnnounceEnding(Ending::Completed);
-      view_.ShowMessage(texts::OperationComplete(static_cast<unsigned>(n.CompletedOperation())));
+      AnnounceEnding(Ending::Completed, texts::OperationComplete(static_cast<unsigned>(n.CompletedOperation())));
       EndSession(Ending::Completed);
       break;
     case Note::Failed: OnFailed(n.Kind()); break;
     case Note::Phase:
+      view_.OnPhase(n.Code());
       if (const std::string_view name = texts::PhaseName(n.Code()); !name.empty()) view_.SetPhaseText(std::string(name));
       break;
-    case Note::Linked: view_.SetNotice(std::string(n.Erasing() ? texts::kNoticeLinkedErase : texts::kNoticeLinked)); break;
+    case Note::Linked:
+      view_.SetNotice(std::string(n.Erasing() ? texts::kNoticeLinkedErase : texts::kNoticeLinked), NoticeKind::News);
+      break;
     case Note::Erased:
       StopSession();
       machine_.SetPhase(RunPhase::Resumed);
+      view_.OnUnitRestarting(true);
       BeginExchange(true);
       break;
     case Note::Restart:
       StopSession();
-      BeginExchange(false);
+      view_.OnUnitRestarting(false);
+      BeginExchange(false, true);
       break;
     case Note::Version: {
       StopSession();
-      AnnounceEnding(Ending::ScannerRefused);
-      view_.ShowMessage(RefusalNotice(machine_.InfoBlock()));
+      AnnounceEnding(Ending::ScannerRefused, RefusalNotice(machine_.InfoBlock()));
       EndSession(Ending::ScannerRefused);
       break;
     }
@@ -294,7 +327,7 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
     }
     case Note::Identified:
       StopSession();
-      AnnounceEnding(Ending::Completed);
+      AnnounceEnding(Ending::Completed, {});
       view_.OnScannerIdentified(machine_.InfoBlock());
       EndSession(Ending::Completed);
       break;
@@ -314,8 +347,7 @@ void SessionControl::FailSession(const std::string& message, Ending ending) {
 }
 
 void SessionControl::ReportFailure(const std::string& message, Ending ending) {
-  AnnounceEnding(ending);
-  if (!message.empty()) view_.ShowMessage(message);
+  AnnounceEnding(ending, message);
   ResetControls();
   EndSession(ending);
 }
@@ -366,7 +398,8 @@ void SessionControl::OnSelect() {
   request.date = document != nullptr ? DisplayText(document->Date()) : std::string();
   request.version = document != nullptr ? DisplayText(document->Version()) : std::string();
   request.freeSelection = FreeSelection(setup.operation, setup.documentKind);
-  request.previous = loader_.Selection();
+  request.checked = DefaultChoice(setup.modules != nullptr ? setup.modules->size() : 0, request.freeSelection,
+                                  loader_.Selection());
 
   std::vector<std::uint8_t> chosen;
   bool confirmed = setup.modules != nullptr && view_.ChooseModules(request, chosen);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "DocumentLoader.h"
 #include "Notification.h"
@@ -14,6 +15,12 @@
 #include "SpeedFactors.h"
 
 namespace velmo {
+
+// What a view may know of the session while its monitor runs.
+struct SessionSnapshot {
+  bool running = false;
+  bool awaitingHandshake = false;  // the scanner has yet to answer the handshake word
+};
 
 struct StartRequest {
   std::string documentPath;
@@ -31,7 +38,8 @@ class SessionControl {
   // Reads the unit's information sectors and writes nothing; no document. The
   // view hears OnScannerIdentified, then the session ends as completed.
   bool OnIdentify(const StartRequest& request);
-  void BeginExchange(bool erasing);
+  // `restarting`: the unit restarts after the switch command, and the notice repeats the Start's.
+  void BeginExchange(bool erasing, bool restarting = false);
   void OnStop();
   void HaltExchange();
   void ResetControls();
@@ -46,6 +54,7 @@ class SessionControl {
   void Shutdown();
 
   bool Running() const { return running_; }
+  SessionSnapshot Snapshot() const;
   // Whether closing the front end now needs the operator's confirmation
   // (texts::kCloseWhileWriting, default No): a writing run the scanner has answered.
   bool CloseNeedsConfirmation() const;
@@ -58,6 +67,9 @@ class SessionControl {
   static int TimerPeriod(int callSpeedFactor);
   // Whether the operator may choose the modules: "Verify", or a host document.
   static bool FreeSelection(Operation operation, DocumentKind kind);
+  // What the module list shows checked at first, one flag per module.
+  static std::vector<bool> DefaultChoice(std::size_t moduleCount, bool freeSelection,
+                                         const std::vector<std::uint8_t>& previous);
   // Whole percent of a module done, cut, at most 100; an empty module counts as done.
   static unsigned PercentDone(std::uint32_t bytesDone, std::uint32_t length);
   // The notice a writing run gives a unit its identification refuses; empty for a sound <128> unit.
@@ -67,12 +79,15 @@ class SessionControl {
   void StopSession();  // OnStop without reporting an ending
   bool OpenAndBegin(const StartRequest& request);
   void EnableControls(bool running);
-  // A session ends in two calls to the view: OnEnding before the message that
-  // tells the operator (if any), OnSessionEnded once everything is said.
-  void AnnounceEnding(Ending ending) { view_.OnEnding(ending); }
+  // A session ends in two calls to the view: OnEnding with the message that
+  // tells the operator (shown next, if any), OnSessionEnded once everything is said.
+  void AnnounceEnding(Ending ending, const std::string& message) {
+    view_.OnEnding(ending, message);
+    if (!message.empty()) view_.ShowMessage(message);
+  }
   void EndSession(Ending ending) { view_.OnSessionEnded(ending); }
   void EndSilently(Ending ending) {
-    AnnounceEnding(ending);
+    AnnounceEnding(ending, {});
     EndSession(ending);
   }
   void OnSelect();
@@ -95,6 +110,7 @@ class SessionControl {
   bool running_ = false;
   int arrowStep_ = 0;
   bool scannerAnswered_ = false;  // in this Start, restarts included
+  bool lastExchangeErasing_ = false;  // the exchange begun last began with the erase notice
   bool writeErrorShown_ = false;  // the link's write and read errors are shown once per exchange
   bool readErrorShown_ = false;
   std::function<void(const Notification&)> observer_;

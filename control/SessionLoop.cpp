@@ -6,8 +6,9 @@
 
 namespace velmo {
 
-NotificationSink SessionLoop::Sink() {
-  return [this](const SessionNotification& notification) { Post(notification); };
+void SessionLoop::Attach(SessionControl& control) {
+  handler_ = [&control](const SessionNotification& notification) { control.OnNotification(notification); };
+  tick_ = [&control] { control.OnTimer(); };
 }
 
 void SessionLoop::Post(const SessionNotification& notification) {
@@ -75,12 +76,10 @@ bool SessionLoop::RunOnce(Clock::time_point deadline) {
     }
   }
   // Dispatched without the lock: the control calls back into the timer.
-  if (control_ != nullptr) {
-    if (notification) {
-      control_->OnNotification(*notification);
-    } else {
-      control_->OnTimer();
-    }
+  if (notification) {
+    if (handler_) handler_(*notification);
+  } else if (tick_) {
+    tick_();
   }
   return true;
 }

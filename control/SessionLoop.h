@@ -12,23 +12,26 @@
 #include <optional>
 
 #include "Notification.h"
+#include "NotificationTransport.h"
 #include "SerialLink.h"
 
 namespace velmo {
 
 class SessionControl;
 
-class SessionLoop {
+class SessionLoop final : public NotificationTransport {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The control that receives ticks and notifications; set before running.
-  void Attach(SessionControl& control) { control_ = &control; }
+  // Where notifications and ticks go; set before running.
+  void SetHandler(Handler handler) override { handler_ = std::move(handler); }
+  void SetTickHandler(std::function<void()> tick) { tick_ = std::move(tick); }
+  // Both to one control, for a control without a session object around it.
+  void Attach(SessionControl& control);
 
   // For the link: queues a notification. Any thread. The link's monitor must
   // be halted before the loop goes away.
-  NotificationSink Sink();
-  void Post(const SessionNotification& notification);
+  void Post(const SessionNotification& notification) override;
 
   // The view forwards its timer here. The loop's thread only.
   void StartTimer(int periodMs);
@@ -47,7 +50,8 @@ class SessionLoop {
   bool RunUntil(const std::function<bool()>& done, Clock::time_point deadline);
 
  private:
-  SessionControl* control_ = nullptr;
+  Handler handler_;
+  std::function<void()> tick_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<SessionNotification> queue_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ModuleEntry.h"
+#include "Notification.h"
 #include "ScannerInfoBlock.h"
 
 namespace velmo {
@@ -19,12 +20,20 @@ enum class ViewControl {
   PathBox,     // 1008
 };
 
+// The module list as control decides it: the views show it and ask.
 struct ModuleListRequest {
   const std::vector<ModuleEntry>* modules = nullptr;
-  std::string date;                    // for display
-  std::string version;                 // for display
-  bool freeSelection = false;          // "Verify" or a host document
-  std::vector<std::uint8_t> previous;  // the choice to show checked
+  std::string date;            // for display
+  std::string version;         // for display
+  bool freeSelection = false;  // the operator may change the choice: "Verify" or a host document
+  std::vector<bool> checked;   // one per module: what the list shows checked at first
+};
+
+// What a notice is to the operator, so that a view may skip what it has no use for.
+enum class NoticeKind {
+  Prompt,  // asks for a document and a cable: the idle and the start-up notice
+  News,    // what the session does now
+  Repeat,  // the restart after the switch command says the Start's notice again
 };
 
 // How a session ended, for front ends that report it beyond the message (the terminal's exit status).
@@ -61,17 +70,24 @@ class SessionView {
   virtual void OnExchangeBegan() {}
   // A running exchange was halted: its monitor is gone and nothing more of it arrives.
   virtual void OnExchangeHalted() {}
-  // How the session ends, told before the message that says it (if any).
-  virtual void OnEnding(Ending /*ending*/) {}
+  // How the session ends and the message that says it (empty when none),
+  // told before that message is shown. Every session that began ends here once.
+  virtual void OnEnding(Ending /*ending*/, const std::string& /*message*/) {}
   // The session is over, its message said: the last call of a Start.
   virtual void OnSessionEnded(Ending /*ending*/) {}
+  // A module's transfer begins (each pass: the write and the verification).
+  virtual void OnModuleStarted(std::size_t /*moduleIndex*/, const ModuleEntry& /*module*/) {}
+  // What the next frames do: write, read back, erase.
+  virtual void OnPhase(PhaseCode /*code*/) {}
+  // The unit restarts: after the switch command, or after the erase.
+  virtual void OnUnitRestarting(bool /*erased*/) {}
   virtual void OnModuleProgress(std::size_t /*moduleIndex*/, std::uint32_t /*bytesDone*/, std::uint32_t /*length*/) {}
   // A read-only identification has read the unit; the block holds what it gave.
   virtual void OnScannerIdentified(const ScannerInfoBlock& /*block*/) {}
 
   // The window's fields and controls; a view that shows less leaves them out.
   virtual void Beep() {}
-  virtual void SetNotice(const std::string& /*text*/) {}
+  virtual void SetNotice(const std::string& /*text*/, NoticeKind /*kind*/) {}
   virtual void SetModuleName(const std::string& /*text*/) {}
   virtual void SetStatusArrows(const std::string& /*text*/) {}
   virtual void SetPhaseText(const std::string& /*text*/) {}

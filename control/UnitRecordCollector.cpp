@@ -187,7 +187,7 @@ std::optional<ScannerTexts> UnitRecordCollector::TextsAtEnd(Ending ending) const
   return texts;
 }
 
-std::optional<UnitRecord> UnitRecordCollector::End(Ending ending) {
+std::optional<UnitRecord> UnitRecordCollector::End(Ending ending, const std::string& message) {
   if (ending == Ending::DocumentRefused || ending == Ending::PortUnavailable) return std::nullopt;
   if (ending == Ending::Completed) FinishReadBack();
   UnitRecord record = g_.record;
@@ -195,7 +195,7 @@ std::optional<UnitRecord> UnitRecordCollector::End(Ending ending) {
   record.durationSeconds = SecondsSince(g_.started);
   record.transferSeconds = g_.transferStarted ? SecondsSince(*g_.transferStarted) : 0.0;
   record.ending = std::string(EndingName(ending));
-  record.message = g_.message;
+  record.message = message;
   if (ending != Ending::Completed) record.failure = Location();
   record.textsAtEnd = TextsAtEnd(ending);
   for (const std::uint8_t index : machine_.Setup().selection) {

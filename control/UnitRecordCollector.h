@@ -35,18 +35,9 @@ class UnitRecordCollector {
   void Begin(const RecordStart& start);
   // A notification the control accepted, before it acts on it.
   void OnNotification(const Notification& notification);
-  // The ending is known: the message shown next is its own. A box from the
-  // middle of the session (a port error, the old-board notice) is not.
-  void OnEnding() {
-    g_.message.clear();
-    g_.endingAnnounced = true;
-  }
-  void OnMessage(const std::string& text) {
-    if (g_.endingAnnounced) g_.message = text;
-  }
-  // The record, or nothing when the session never reached a unit (the
-  // document was refused or the port could not be opened).
-  std::optional<UnitRecord> End(Ending ending);
+  // The record, with the ending's message, or nothing when the session never
+  // reached a unit (the document was refused or the port could not be opened).
+  std::optional<UnitRecord> End(Ending ending, const std::string& message);
 
   static std::string_view EndingName(Ending ending);
   // The unit as its information block shows it, texts decoded for display.
@@ -76,8 +67,6 @@ class UnitRecordCollector {
     bool moduleStarting = false;  // between a module start and its first block
     Direction direction = Direction::None;
     std::optional<std::size_t> current;  // module under transfer
-    bool endingAnnounced = false;
-    std::string message;  // the ending's
     std::chrono::steady_clock::time_point started{};
     std::optional<std::chrono::steady_clock::time_point> transferStarted;
     std::array<char, 20> date{};

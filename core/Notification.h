@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "Operation.h"
 
@@ -34,6 +35,18 @@ enum class FailKind : std::uint32_t { WriteRefused = 0, ReadRefused = 1, DataDif
 // What the frames after a Phase notification do. Backup and Restore are
 // names the phase field knows; the exchange never raises them.
 enum class PhaseCode : std::uint32_t { Write = 1, ReadBack = 2, Backup = 3, Restore = 4, Erase = 255 };
+
+// A phase's stable name, for scripts: "write", "verify", "backup", "restore", "erase"; empty for others.
+constexpr std::string_view PhaseKey(PhaseCode code) {
+  switch (code) {
+    case PhaseCode::Write: return "write";
+    case PhaseCode::ReadBack: return "verify";
+    case PhaseCode::Backup: return "backup";
+    case PhaseCode::Restore: return "restore";
+    case PhaseCode::Erase: return "erase";
+  }
+  return {};
+}
 
 // One notification: the note and the two numbers it carries, kept as the
 // message table has them so that traces and tests read the same. Build one

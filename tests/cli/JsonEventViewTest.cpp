@@ -59,12 +59,12 @@ class JsonEventViewTest : public ::testing::Test {
   SessionLoop loop;
   TerminalView terminal{loop, TerminalOutput{nullptr, err}, [] { return false; }};
   JsonLineWriter writer{out};
-  JsonEventView view{terminal, writer, machine, [this] { return now; }};
+  JsonEventView view{terminal, writer, [this] { return machine.LastFailure(); }, [this] { return now; }};
 };
 
 TEST_F(JsonEventViewTest, ProgressIsSampledAtMostTenTimesASecond) {
-  view.OnNotification(Notification::Module(0));
-  view.OnNotification(Notification::Phase(PhaseCode::Write));
+  view.OnModuleStarted(0, modules[0]);
+  view.OnPhase(PhaseCode::Write);
   // A block every 10 ms for two seconds, with the handshake timer's ticks between.
   for (std::uint32_t block = 0; block <= 205; ++block) {
     now += 10ms;
@@ -91,11 +91,11 @@ TEST_F(JsonEventViewTest, ProgressIsSampledAtMostTenTimesASecond) {
 }
 
 TEST_F(JsonEventViewTest, AModuleStartDropsTheHeldFigureOfTheModuleBefore) {
-  view.OnNotification(Notification::Module(0));
+  view.OnModuleStarted(0, modules[0]);
   view.OnModuleProgress(0, 0, 4096);
   now += 20ms;
   view.OnModuleProgress(0, 4096, 4096);  // held: too soon after the first
-  view.OnNotification(Notification::Module(1));
+  view.OnModuleStarted(1, modules[1]);
   now += 200ms;
   view.SetStatusArrows(">");
 
@@ -116,11 +116,11 @@ TEST_F(JsonEventViewTest, AModuleStartDropsTheHeldFigureOfTheModuleBefore) {
 }
 
 TEST_F(JsonEventViewTest, OneEndedEventWithTheEndingItsStatusAndMessage) {
-  view.SetNotice(std::string(texts::kNoticeIdle));  // the window's prompt is no event
-  view.SetNotice(std::string(texts::kNoticeRestartPower));
-  view.OnNotification(Notification::Restart());
+  view.SetNotice(std::string(texts::kNoticeIdle), NoticeKind::Prompt);  // the window's prompt is no event
+  view.SetNotice(std::string(texts::kNoticeRestartPower), NoticeKind::News);
+  view.OnUnitRestarting(false);
   view.ShowMessage(std::string(texts::kComReadError));  // a box in the middle: not the ending's message
-  view.OnEnding(Ending::ReadError);
+  view.OnEnding(Ending::ReadError, std::string(texts::kScannerReadError));
   view.ShowMessage(std::string(texts::kScannerReadError));
   view.OnSessionEnded(Ending::ReadError);
   view.Finish(Ending::Stopped);  // the command's own closing call: the session had ended already
@@ -151,7 +151,7 @@ TEST_F(JsonEventViewTest, SelectionOnlyWhenConfirmed) {
   ModuleListRequest request;
   request.modules = &modules;
   request.freeSelection = true;
-  request.previous = {1};
+  request.checked = {false, true};
   std::vector<std::uint8_t> chosen;
   ASSERT_TRUE(view.ChooseModules(request, chosen));
   terminal.RequestModules(std::vector<std::uint8_t>{0});

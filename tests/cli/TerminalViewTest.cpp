@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SessionLoop.h"
+#include "SessionControl.h"
 #include "TerminalView.h"
 #include "Texts.h"
 
@@ -44,7 +45,7 @@ class TerminalViewTest : public ::testing::Test {
     ModuleListRequest request;
     request.modules = &modules;
     request.freeSelection = freeSelection;
-    request.previous = std::move(previous);
+    request.checked = SessionControl::DefaultChoice(modules.size(), freeSelection, previous);
     return request;
   }
 
@@ -83,13 +84,13 @@ TEST_F(TerminalViewTest, ModuleChoiceFollowsTheWindowsRule) {
 
 TEST_F(TerminalViewTest, PlainOutputHasRecordsAndNoControlCharacters) {
   TerminalView view = MakeView();
-  view.SetNotice(std::string(texts::kNoticeIdle));  // the window's prompt is not for the terminal
-  view.SetNotice(std::string(texts::kNoticeRestartPower));
+  view.SetNotice(std::string(texts::kNoticeIdle), NoticeKind::Prompt);  // the window's prompt is not for the terminal
+  view.SetNotice(std::string(texts::kNoticeRestartPower), NoticeKind::News);
   view.SetModuleName("Main");
   view.OnModuleProgress(0, 0, 1000);
   view.SetPhaseText("Verify");
   for (std::uint32_t done = 50; done <= 1000; done += 50) view.OnModuleProgress(0, done, 1000);
-  view.OnEnding(Ending::Completed);
+  view.OnEnding(Ending::Completed, texts::OperationComplete(static_cast<unsigned>(Operation::Verify)));
   view.ShowMessage(texts::OperationComplete(static_cast<unsigned>(Operation::Verify)));
   view.Finish();
 
@@ -109,9 +110,14 @@ TEST_F(TerminalViewTest, ANoticeRepeatedUnchangedIsSaidOnce) {
   TerminalView view = MakeView();
   const std::string power(texts::kNoticeRestartPower), erasing(texts::kNoticeErasing), idle(texts::kNoticeIdle);
   // Start; the restart after the switch command; the erase; its restart; a message; a new Start.
-  for (const std::string& notice : {power, idle, power, erasing, idle, power, idle}) view.SetNotice(notice);
+  const std::pair<std::string, NoticeKind> notices[] = {
+      {power, NoticeKind::News},   {idle, NoticeKind::Prompt},  {power, NoticeKind::Repeat},
+      {erasing, NoticeKind::News}, {idle, NoticeKind::Prompt},  {power, NoticeKind::News},
+      {idle, NoticeKind::Prompt},
+  };
+  for (const auto& [notice, kind] : notices) view.SetNotice(notice, kind);
   view.ShowMessage(texts::OldBoard(100));
-  view.SetNotice(power);
+  view.SetNotice(power, NoticeKind::News);
   EXPECT_EQ(Text(out), power + "\n" + erasing + "\n" + power + "\n" + power + "\n");
 }
 

@@ -21,7 +21,8 @@ class LoggingView : public SessionView {
     messages.push_back(text);
   }
   void Beep() override { Log("Beep"); }
-  void SetNotice(const std::string& text) override {
+  void SetNotice(const std::string& text, NoticeKind kind) override {
+    noticeKinds.push_back(kind);
     Log("SetNotice:" + text);
     notice = text;
   }
@@ -83,7 +84,9 @@ class LoggingView : public SessionView {
   }
   void OnExchangeBegan() override { Log("Began"); }
   void OnExchangeHalted() override { Log("Halted"); }
-  void OnEnding(Ending ending) override { Log("Ending:" + std::to_string(static_cast<int>(ending))); }
+  void OnEnding(Ending ending, const std::string& /*message*/) override {
+    Log("Ending:" + std::to_string(static_cast<int>(ending)));
+  }
   void OnSessionEnded(Ending ending) override {
     Log("Ended");
     endings.push_back(ending);
@@ -111,6 +114,7 @@ class LoggingView : public SessionView {
   std::vector<Ending> endings;
   std::vector<ModuleListRequest> requests;
   std::string notice, moduleName, phase, percent, documentPath;
+  std::vector<NoticeKind> noticeKinds;
   int progress = -1;
   int timerPeriod = 0;  // 0: no timer running
   // The operator's answer to the module list; all modules and OK when unset.

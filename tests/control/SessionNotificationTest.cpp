@@ -234,6 +234,28 @@ TEST_F(SessionNotifications, ErasedAndRestartBeginANewExchange) {
   }
 }
 
+// Which notices a view may skip is said at their source, not read off their texts.
+TEST_F(SessionNotifications, NoticesSayWhetherTheyPromptOrRepeat) {
+  log.clear();
+  view.noticeKinds.clear();
+  ASSERT_TRUE(control.OnStart(Request(WriteDocument("doc.bin", DocumentKind::Host))));
+  Post(Note::Restart, 9);  // the switch command: the Start's notice again
+  Post(Note::Erased, 9);
+  Post(Note::Restart, 9);  // after the erase: the power notice is news again
+  control.OnStop();
+  std::vector<std::pair<std::string, NoticeKind>> said;
+  for (std::size_t i = 0, k = 0; i < log.size(); ++i) {
+    if (log[i].starts_with("SetNotice:")) said.emplace_back(log[i].substr(10), view.noticeKinds.at(k++));
+  }
+  const std::string power(texts::kNoticeRestartPower), erasing(texts::kNoticeErasing), idle(texts::kNoticeIdle);
+  const std::vector<std::pair<std::string, NoticeKind>> expected = {
+      {power, NoticeKind::News},   {idle, NoticeKind::Prompt}, {power, NoticeKind::Repeat},
+      {idle, NoticeKind::Prompt},  {erasing, NoticeKind::News}, {idle, NoticeKind::Prompt},
+      {power, NoticeKind::News},   {idle, NoticeKind::Prompt},
+  };
+  EXPECT_EQ(said, expected);
+}
+
 TEST_F(SessionNotifications, NotificationsOfAHaltedSessionAreIgnored) {
   // A repeated Control answer posts Restart (or Erased) twice: only the first
   // restarts, the second belongs to the session it ended.
@@ -285,7 +307,7 @@ TEST_F(SessionNotifications, FreeSelectionForVerifyOrAHostDocument) {
     EXPECT_EQ(request.modules, &loader.Document()->Modules());
     EXPECT_EQ(request.date, "2024-05-01");
     EXPECT_EQ(request.version, "V3.10");
-    EXPECT_EQ(request.previous, (std::vector<std::uint8_t>{0, 1}));
+    EXPECT_EQ(request.checked, (std::vector<bool>{true, true}));
     EXPECT_EQ(machine.SelectionState(), SelectionReply::Done);
     EXPECT_TRUE(control.Running());
   }
@@ -310,7 +332,22 @@ TEST_F(SessionNotifications, ModuleListOkStoresTheChoiceInLoaderAndSession) {
   ASSERT_TRUE(control.OnStart(Request((dir / "doc.bin").string(), Operation::Verify)));
   view.choose = nullptr;
   Post(Note::Select, 2);
-  EXPECT_EQ(view.requests.back().previous, (std::vector<std::uint8_t>{0, 2}));
+  EXPECT_EQ(view.requests.back().checked, (std::vector<bool>{true, false, true}));
+}
+
+TEST(DefaultChoice, FixedListsCheckEverythingFreeOnesThePreviousChoice) {
+  struct Case {
+    bool freeSelection;
+    std::vector<std::uint8_t> previous;
+    std::vector<bool> checked;
+  };
+  const Case cases[] = {
+      {false, {1}, {true, true, true}},     // a previous choice never narrows a fixed list
+      {true, {}, {true, true, true}},       // nothing chosen before: every module
+      {true, {2, 0}, {true, false, true}},  // the previous choice
+      {true, {1, 7}, {false, true, false}},  // indices beyond the table are ignored
+  };
+  for (const Case& c : cases) EXPECT_EQ(SessionControl::DefaultChoice(3, c.freeSelection, c.previous), c.checked);
 }
 
 TEST_F(SessionNotifications, ModuleListCancelStopsBeforeReleasingTheTable) {

@@ -77,7 +77,7 @@ TEST_F(UnitRecordCollectorTest, CompletedUpgradeRecordsTheDocumentInTheHostSecto
   Identify();
   WriteFirstModule();
   Feed({{Note::Progress, 1, 0}, {Note::Done, 1}});
-  const std::optional<UnitRecord> record = collector.End(Ending::Completed);
+  const std::optional<UnitRecord> record = collector.End(Ending::Completed, "");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->ending, "completed");
   EXPECT_EQ(record->adapter, "KD-232");
@@ -102,11 +102,8 @@ TEST_F(UnitRecordCollectorTest, CompletedUpgradeRecordsTheDocumentInTheHostSecto
 TEST_F(UnitRecordCollectorTest, RefusedBlockIsLocatedAndLeavesTheTextsAsTheyWere) {
   Identify();
   WriteFirstModule();
-  collector.OnMessage("COM write error!");  // a box in the middle: not the ending's message
   Feed({{Note::Failed, 0}});
-  collector.OnEnding();
-  collector.OnMessage("Scanner write error!");
-  const std::optional<UnitRecord> record = collector.End(Ending::WriteError);
+  const std::optional<UnitRecord> record = collector.End(Ending::WriteError, "Scanner write error!");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->ending, "write-error");
   EXPECT_EQ(record->message, "Scanner write error!");
@@ -118,15 +115,13 @@ TEST_F(UnitRecordCollectorTest, RefusedBlockIsLocatedAndLeavesTheTextsAsTheyWere
 }
 
 TEST_F(UnitRecordCollectorTest, OnlySessionsThatReachedAUnitAreRecorded) {
-  EXPECT_FALSE(collector.End(Ending::DocumentRefused));
+  EXPECT_FALSE(collector.End(Ending::DocumentRefused, ""));
   collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
-  EXPECT_FALSE(collector.End(Ending::PortUnavailable));
+  EXPECT_FALSE(collector.End(Ending::PortUnavailable, ""));
 
   // Stopped during the handshake: a record without identity, location, outcomes or message.
   collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
-  collector.OnMessage("COM write error!");
-  collector.OnEnding();
-  const std::optional<UnitRecord> record = collector.End(Ending::Stopped);
+  const std::optional<UnitRecord> record = collector.End(Ending::Stopped, "");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->message, "");
   EXPECT_FALSE(record->identity);
@@ -155,7 +150,7 @@ TEST_F(UnitRecordCollectorTest, TheRecordIsWrittenBeforeTheEndingsBoxOpens) {
   view.ShowMessage("COM write error!");  // in the middle: no record yet
   WriteFirstModule();
   Feed({{Note::Progress, 1, 0}, {Note::Done, 1}});
-  view.OnEnding(Ending::Completed);
+  view.OnEnding(Ending::Completed, "Upgradeoperation complete!");
   view.ShowMessage("Upgradeoperation complete!");
   view.OnSessionEnded(Ending::Completed);
   EXPECT_EQ(box.recordsAtBox, (std::vector<std::size_t>{0, 1}));

@@ -94,14 +94,14 @@ Block PlainSector(const PtyScannerServer& server, std::uint32_t address) {
 
 void EndToEnd::SetUp() {
   view.loop = &loop;
-  loop.Attach(control);
-  speeds.callSpeedFactor = kCallPauseMs;
-  speeds.frameSpeedFactor = kFramePauseMs;
+  loop.SetTickHandler([this] { session.OnTimer(); });
+  session.Speeds().callSpeedFactor = kCallPauseMs;
+  session.Speeds().frameSpeedFactor = kFramePauseMs;
 }
 
 void EndToEnd::TearDown() {
   view.onCall = nullptr;  // it may refer to the test's locals
-  control.Shutdown();     // no monitor runs and no port is open before a scanner goes away
+  session.Close();        // no monitor runs and no port is open before a scanner goes away
   servers.clear();
 }
 
@@ -126,7 +126,7 @@ bool EndToEnd::StartAndRunUntil(const std::string& document, Operation operation
   request.portPath = servers.back()->DevicePath();
   request.operation = operation;
   request.baud = 115200;
-  if (!control.OnStart(request)) return condition();
+  if (!session.Start(request)) return condition();
   return loop.RunUntil(condition, SessionLoop::Clock::now() + kSessionDeadline);
 }
 
@@ -134,7 +134,7 @@ Ending EndToEnd::Run(const std::string& document, Operation operation) {
   const bool ended = StartAndRunUntil(document, operation, [this] { return !view.endings.empty(); });
   EXPECT_TRUE(ended) << "no ending before the deadline";
   if (!ended) {
-    control.OnStop();
+    session.Stop();
     return Ending::Stopped;
   }
   return view.endings.back();
@@ -193,7 +193,7 @@ std::size_t EndToEnd::Count(const std::string& logEntry) const {
 }
 
 void EndToEnd::ExpectIdle() const {
-  EXPECT_FALSE(control.Running());
+  EXPECT_FALSE(session.Control().Running());
   EXPECT_FALSE(loop.TimerRunning());
   EXPECT_TRUE(view.enabled.at(ViewControl::Start));
   EXPECT_FALSE(view.enabled.at(ViewControl::Stop));

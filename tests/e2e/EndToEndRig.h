@@ -14,15 +14,11 @@
 #include <vector>
 
 #include "DocumentBuilder.h"
-#include "DocumentLoader.h"
 #include "LoggingView.h"
 #include "PtyScannerServer.h"
-#include "RQSerialPort.h"
-#include "SessionControl.h"
 #include "SessionLoop.h"
-#include "SessionMachine.h"
-#include "SpeedFactors.h"
 #include "TempDir.h"
+#include "UpgradeSession.h"
 
 namespace velmo::test {
 
@@ -82,15 +78,12 @@ class EndToEnd : public ::testing::Test {
   std::vector<std::string> log;
   LoggingView view{log};
   SessionLoop loop;
-  SpeedFactors speeds;
-  SessionMachine machine;
-  DocumentLoader loader;
   SentFrames sent;
-  RQSerialPort link{machine, speeds, loop.Sink(),
-                    [this](TraceDirection direction, std::span<const std::uint8_t> bytes, int) {
-                      if (direction == TraceDirection::Sent) sent.Add(bytes);
-                    }};
-  SessionControl control{view, link, machine, loader, speeds};
+  // Every unit's record goes to the test's folder.
+  UpgradeSession session{view, loop, RecordDestination{"velmo-test", dir / "UPGRADES.JSONL", {}},
+                         SerialPortLink([this](TraceDirection direction, std::span<const std::uint8_t> bytes, int) {
+                           if (direction == TraceDirection::Sent) sent.Add(bytes);
+                         })};
 };
 
 }  // namespace velmo::test

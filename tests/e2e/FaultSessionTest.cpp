@@ -83,7 +83,7 @@ TEST_F(EndToEnd, StopInTheMiddleEndsAtOnce) {
   PtyScannerServer& scanner = Serve();
   // Stop while the first module is being written.
   ASSERT_TRUE(StartAndRunUntil(document, Operation::Upgrade, [&] { return Count("SetPhaseText:Upgrade") > 0; }));
-  control.OnStop();
+  session.Stop();
 
   EXPECT_EQ(view.endings, std::vector{Ending::Stopped});
   EXPECT_TRUE(view.messages.empty());

@@ -13,6 +13,7 @@
 
 #include "ModuleListChooser.h"
 #include "ModuleListDlg.h"
+#include "SessionControl.h"
 #include "RecordingPresenter.h"
 #include "Texts.h"
 
@@ -37,7 +38,7 @@ class ModuleListDlgTest : public ::testing::Test {
     request_.date = "2009-03-18";
     request_.version = "V12.30";
     request_.freeSelection = freeSelection;
-    request_.previous = std::move(previous);
+    request_.checked = SessionControl::DefaultChoice(modules_.size(), freeSelection, previous);
     dialog_ = std::make_unique<CModuleListDlg>(nullptr, request_, presenter_);
     dialog_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog_.get()));
@@ -230,7 +231,7 @@ class ModuleListChooserTest : public ::testing::Test {
   }
 
   std::vector<ModuleEntry> modules_ = Modules(3);
-  ModuleListRequest request_{&modules_, "d", "v", true, {0, 2}};
+  ModuleListRequest request_{&modules_, "d", "v", true, {true, false, true}};
   RecordingPresenter presenter_;
 };
 

@@ -3,6 +3,7 @@
 // a test runs without a modal loop; the file dialog answers what it is told.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "Presenter.h"
@@ -22,7 +23,13 @@ class RecordingPresenter final : public Presenter {
   void Beep() override { ++beeps; }
   bool Confirm(QWidget* /*owner*/, const QString& caption, const QString& text) override {
     questions.push_back({caption, text});
-    return confirmAnswer;
+    asking = true;
+    if (whileAsking) whileAsking();  // what happens while the question is open
+    asking = false;
+    return confirmAnswer && !withdrawn;
+  }
+  void WithdrawQuestion() override {
+    if (asking) withdrawn = true;
   }
   QString ChooseFile(QWidget* /*owner*/, const QString& title, const QString& filters) override {
     fileDialogs.push_back(title + QStringLiteral(" | ") + filters);
@@ -38,6 +45,9 @@ class RecordingPresenter final : public Presenter {
   std::vector<ShownMessage> messages;
   std::vector<ShownMessage> questions;
   bool confirmAnswer = false;  // No, the default button
+  std::function<void()> whileAsking;
+  bool asking = false;
+  bool withdrawn = false;
   int beeps = 0;
   QString fileAnswer;  // empty: the operator cancels
   QStringList fileDialogs;

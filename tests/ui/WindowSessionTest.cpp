@@ -268,3 +268,47 @@ TEST_F(WindowSessionTest, ClosingAWritingRunAsksFirstAndNoKeepsItRunning) {
 
 }  // namespace
 }  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+std::vector<std::string> RecordLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(WindowSessionTest, ClosingMidWriteAnsweredYesRecordsTheUnitOnce) {
+  OpenHandshaking(Operation::Upgrade);
+  presenter.confirmAnswer = true;
+  Click(ids::kStart);
+  PostNow(Note::Phase, 1);
+  Click(ids::kCancel);
+  EXPECT_FALSE(window->isVisible());
+  window.reset();  // the window's end must not add a second record
+  const std::vector<std::string> lines = RecordLines(dir / "UPGRADES.JSONL");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"ending\":\"stopped\""), std::string::npos) << lines[0];
+}
+
+TEST_F(WindowSessionTest, TheCloseQuestionIsWithdrawnWhenTheWriteEnds) {
+  OpenHandshaking(Operation::Upgrade);
+  Click(ids::kStart);
+  PostNow(Note::Phase, 1);
+  // The session completes while the operator still reads the question.
+  presenter.whileAsking = [this] { PostNow(Note::Done, static_cast<std::uint32_t>(Operation::Upgrade)); };
+  Click(ids::kCancel);
+  EXPECT_TRUE(presenter.withdrawn);
+  ASSERT_EQ(presenter.messages.size(), 1u);
+  EXPECT_EQ(presenter.messages[0].text, Q(texts::OperationComplete(static_cast<unsigned>(Operation::Upgrade))));
+  // Answered for the operator: the window closes as asked, with the completion recorded.
+  EXPECT_FALSE(window->isVisible());
+  window.reset();
+  const std::vector<std::string> lines = RecordLines(dir / "UPGRADES.JSONL");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"ending\":\"completed\""), std::string::npos) << lines[0];
+}
+
+}  // namespace
+}  // namespace velmo::test

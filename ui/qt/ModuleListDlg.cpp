@@ -51,14 +51,8 @@ void CModuleListDlg::OnInitDialog() {
   }
 
   const std::size_t moduleCount = request_.modules != nullptr ? request_.modules->size() : 0;
-  std::vector<bool> checked(moduleCount, true);
-  // A free selection shows the previous choice; indices beyond the table are ignored.
-  if (request_.freeSelection && !request_.previous.empty()) {
-    checked.assign(moduleCount, false);
-    for (std::uint8_t index : request_.previous) {
-      if (index < moduleCount) checked[index] = true;
-    }
-  }
+  std::vector<bool> checked = request_.checked;
+  checked.resize(moduleCount, false);
 
   const QSignalBlocker blocker(list_);
   const Qt::ItemFlags flags = request_.freeSelection ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;

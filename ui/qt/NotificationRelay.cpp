@@ -2,10 +2,6 @@
 
 namespace velmo {
 
-NotificationSink NotificationRelay::Sink() {
-  return [this](const SessionNotification& notification) { Post(notification); };
-}
-
 void NotificationRelay::Post(const SessionNotification& notification) {
   QMetaObject::invokeMethod(
       this,

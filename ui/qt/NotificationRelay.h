@@ -5,22 +5,18 @@
 
 #include <QObject>
 
-#include "SerialLink.h"
+#include "NotificationTransport.h"
 
 namespace velmo {
 
-class NotificationRelay final : public QObject {
+class NotificationRelay final : public QObject, public NotificationTransport {
   Q_OBJECT
 
  public:
-  using Handler = std::function<void(const SessionNotification&)>;
-
-  // The window's thread only. Notifications that arrive without a handler are dropped.
-  void SetHandler(Handler handler) { handler_ = std::move(handler); }
-
+  // The window's thread only.
+  void SetHandler(Handler handler) override { handler_ = std::move(handler); }
   // For the link. The relay must outlive every monitor thread that posts to it.
-  NotificationSink Sink();
-  void Post(const SessionNotification& notification);  // any thread
+  void Post(const SessionNotification& notification) override;  // any thread
 
  private:
   Handler handler_;

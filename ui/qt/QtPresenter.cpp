@@ -19,7 +19,14 @@ bool QtPresenter::Confirm(QWidget* owner, const QString& caption, const QString&
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);  // Enter must not end a writing run
   box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  question_ = &box;
+  const bool yes = box.exec() == QMessageBox::Yes;
+  question_ = nullptr;
+  return yes;
+}
+
+void QtPresenter::WithdrawQuestion() {
+  if (question_ != nullptr) question_->done(QMessageBox::No);
 }
 
 QString QtPresenter::ChooseFile(QWidget* owner, const QString& title, const QString& filters) {

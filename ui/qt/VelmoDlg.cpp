@@ -22,7 +22,6 @@
 #include "Presenter.h"
 #include "Protocol.h"
 #include "QtText.h"
-#include "RecordWriter.h"
 #include "QtScrollCode.h"
 #include "SessionTexts.h"
 #include "SettingsFile.h"
@@ -59,12 +58,10 @@ CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices p
       chooser_(chooser),
       ports_(std::move(ports)),
       workingDirectory_(settingsFolder.empty() ? CurrentDirectory() : std::move(settingsFolder)),
-      port_(machine_, speeds_, relay_.Sink()),
-      collector_(machine_),
-      recordingView_(
-          *this, collector_,
-          AppendRecordsTo(workingDirectory_ / kRecordFileName, [this](const std::string& text) { ShowMessage(text); })),
-      control_(recordingView_, port_, machine_, loader_, speeds_) {
+      // The record of each unit goes to UPGRADES.JSONL beside CONFIG.INI.
+      session_(*this, relay_,
+               RecordDestination{"velmo", workingDirectory_ / kRecordFileName,
+                                 [this](const std::string& text) { ShowMessage(text); }}) {
   setFont(DialogFont());
   setWindowIcon(Artwork::Icon());
   controls_ = DialogBuilder::Build(*this, MainWindowTemplate(), DialogUnits(font()));
@@ -74,9 +71,7 @@ CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices p
   m_callSpeed = Widget<QScrollBar>(controls_, ids::kCallSpeedSlider);
   m_frameSpeed = Widget<QScrollBar>(controls_, ids::kFrameSpeedSlider);
 
-  relay_.SetHandler([this](const SessionNotification& notification) { control_.OnNotification(notification); });
-  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
-  connect(&timer_, &QTimer::timeout, this, [this] { control_.OnTimer(); });
+  connect(&timer_, &QTimer::timeout, this, [this] { session_.OnTimer(); });
   ConnectControls();
   OnInitDialog();
 }
@@ -120,7 +115,7 @@ void CVelmoDlg::OnInitDialog() {
   m_baudRate = kNormalBaud;
   ShowInstructions();
   LoadSettings();
-  SetNotice(std::string(texts::kNoticeStartup));
+  SetNotice(std::string(texts::kNoticeStartup), NoticeKind::Prompt);
   auto* progress = Widget<QProgressBar>(controls_, ids::kProgressBar);
   progress->setRange(0, 100);
   progress->setValue(0);
@@ -168,8 +163,8 @@ void CVelmoDlg::LoadSettings() {
   // A hand-edited value outside a slider's range would stall the exchange; the
   // slider and its number show the value that is used.
   SettingsFile::KeepInRange(settings);
-  speeds_.callSpeedFactor.store(settings.callSpeedFactor);
-  speeds_.frameSpeedFactor.store(settings.frameSpeedFactor);
+  session_.Speeds().callSpeedFactor.store(settings.callSpeedFactor);
+  session_.Speeds().frameSpeedFactor.store(settings.frameSpeedFactor);
   m_callSpeed->setRange(SpeedFactors::kCallMin, SpeedFactors::kCallMax);
   m_frameSpeed->setRange(SpeedFactors::kFrameMin, SpeedFactors::kFrameMax);
   for (QScrollBar* slider : {m_callSpeed, m_frameSpeed}) {
@@ -182,14 +177,14 @@ void CVelmoDlg::LoadSettings() {
 
 void CVelmoDlg::SaveSettings() {
   SettingsFile::SaveSettings(workingDirectory_,
-                             Settings{speeds_.callSpeedFactor.load(), speeds_.frameSpeedFactor.load()});
+                             Settings{Speeds().callSpeedFactor.load(), Speeds().frameSpeedFactor.load()});
 }
 
 void CVelmoDlg::OnScroll(QScrollBar* slider, int action) {
   const std::optional<ScrollCode> code = ScrollCodeOf(action);
   if (!code) return;
   const bool call = slider == m_callSpeed;
-  std::atomic<int>& factor = call ? speeds_.callSpeedFactor : speeds_.frameSpeedFactor;
+  std::atomic<int>& factor = call ? session_.Speeds().callSpeedFactor : session_.Speeds().frameSpeedFactor;
   factor.store(ScrolledValue(*code, factor.load(), slider->sliderPosition(),
                              call ? SpeedFactors::kCallMin : SpeedFactors::kFrameMin,
                              call ? SpeedFactors::kCallMax : SpeedFactors::kFrameMax));
@@ -198,7 +193,7 @@ void CVelmoDlg::OnScroll(QScrollBar* slider, int action) {
 
 void CVelmoDlg::ShowSpeed(QScrollBar* slider) {
   const bool call = slider == m_callSpeed;
-  const int value = call ? speeds_.callSpeedFactor.load() : speeds_.frameSpeedFactor.load();
+  const int value = call ? Speeds().callSpeedFactor.load() : Speeds().frameSpeedFactor.load();
   // Moving the thumb here is no scroll action of the operator's.
   const QSignalBlocker quiet(slider);
   slider->setSliderPosition(value);
@@ -230,13 +225,10 @@ void CVelmoDlg::OnStart() {
   request.portPath = PortPath();
   request.operation = static_cast<Operation>(m_operation);
   request.baud = m_baudRate;
-  const std::optional<PortInfo> known = KnownPort(request.portPath);
-  collector_.Begin({"velmo", request.documentPath, request.portPath, known ? known->description : "",
-                    known ? known->serialNumber : "", request.operation, request.baud});
-  control_.OnStart(request);
+  session_.Start(request, KnownPort(request.portPath));
 }
 
-void CVelmoDlg::OnStop() { control_.OnStop(); }
+void CVelmoDlg::OnStop() { session_.Stop(); }
 
 void CVelmoDlg::OnBrowse() {
   const QString filters = FromUtf8(texts::kBrowseFilterBin) + QStringLiteral(";;") + FromUtf8(texts::kBrowseFilterAll);
@@ -247,19 +239,30 @@ void CVelmoDlg::OnBrowse() {
 }
 
 void CVelmoDlg::done(int result) {
-  if (!ended_ && control_.CloseNeedsConfirmation() &&
-      !presenter_.Confirm(this, FromUtf8(texts::kAppTitle), FromUtf8(texts::kCloseWhileWriting))) {
-    return;
+  if (!ended_ && Control().CloseNeedsConfirmation()) {
+    askingToClose_ = true;
+    closeQuestionWithdrawn_ = false;
+    const bool yes = presenter_.Confirm(this, FromUtf8(texts::kAppTitle), FromUtf8(texts::kCloseWhileWriting));
+    askingToClose_ = false;
+    // A question withdrawn because the session ended is answered for the operator: the window closes as asked.
+    if (!yes && !closeQuestionWithdrawn_) return;
   }
   EndRun();
   QDialog::done(result);
+}
+
+void CVelmoDlg::OnEnding(Ending /*ending*/, const std::string& /*message*/) {
+  // Nothing is being written any more: the question must not stand under the box that says how it ended.
+  if (!askingToClose_) return;
+  closeQuestionWithdrawn_ = true;
+  presenter_.WithdrawQuestion();
 }
 
 void CVelmoDlg::EndRun() {
   if (ended_) return;
   ended_ = true;
   timer_.stop();
-  control_.Shutdown();  // monitor halted, port and document closed
+  session_.Close();  // a session under way stopped and recorded; monitor halted, port and document closed
   SaveSettings();
 }
 
@@ -271,7 +274,7 @@ void CVelmoDlg::Beep() { presenter_.Beep(); }
 
 void CVelmoDlg::SetText(int id, const std::string& text) { Widget<QLabel>(controls_, id)->setText(FromUtf8(text)); }
 
-void CVelmoDlg::SetNotice(const std::string& text) { SetText(ids::kNoticeField, text); }
+void CVelmoDlg::SetNotice(const std::string& text, NoticeKind /*kind*/) { SetText(ids::kNoticeField, text); }
 void CVelmoDlg::SetModuleName(const std::string& text) { SetText(ids::kModuleField, text); }
 void CVelmoDlg::SetStatusArrows(const std::string& text) { SetText(ids::kStatusField, text); }
 void CVelmoDlg::SetPhaseText(const std::string& text) { SetText(ids::kPhaseField, text); }

@@ -9,16 +9,10 @@
 #include <QTimer>
 
 #include "DialogBuilder.h"
-#include "DocumentLoader.h"
 #include "NotificationRelay.h"
 #include "PortChoices.h"
-#include "RQSerialPort.h"
-#include "RecordingView.h"
-#include "SessionControl.h"
-#include "SessionMachine.h"
 #include "SessionView.h"
-#include "UnitRecordCollector.h"
-#include "SpeedFactors.h"
+#include "UpgradeSession.h"
 
 class QComboBox;
 class QLabel;
@@ -50,8 +44,8 @@ class CVelmoDlg final : public QDialog, public SessionView {
   void OnBrowse();
 
   QWidget* Item(int id) const { return controls_.Item(id); }
-  const SpeedFactors& Speeds() const { return speeds_; }
-  const SessionControl& Control() const { return control_; }
+  const SpeedFactors& Speeds() const { return session_.Speeds(); }
+  const SessionControl& Control() const { return session_.Control(); }
   // Where the link posts; tests post notifications of their own here.
   NotificationRelay& Relay() { return relay_; }
   std::string PortPath() const;  // what Start opens: the chosen entry, or a typed path
@@ -70,7 +64,7 @@ class CVelmoDlg final : public QDialog, public SessionView {
   // SessionView
   void ShowMessage(const std::string& text) override;
   void Beep() override;
-  void SetNotice(const std::string& text) override;
+  void SetNotice(const std::string& text, NoticeKind kind) override;
   void SetModuleName(const std::string& text) override;
   void SetStatusArrows(const std::string& text) override;
   void SetPhaseText(const std::string& text) override;
@@ -82,6 +76,7 @@ class CVelmoDlg final : public QDialog, public SessionView {
   void KillTimer() override;
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
   void SetDocumentPath(const std::string& path) override;
+  void OnEnding(Ending ending, const std::string& message) override;
 
   void OnInitDialog();
   void FillPortList();
@@ -104,18 +99,13 @@ class CVelmoDlg final : public QDialog, public SessionView {
   int m_baudRate = 19200;
   int m_operation = 1;
 
-  // The relay outlives the link, whose monitor posts to it.
-  SpeedFactors speeds_;
-  SessionMachine machine_;
-  DocumentLoader loader_;
+  // The relay outlives the session, whose monitor posts to it.
   NotificationRelay relay_;
-  RQSerialPort port_;
-  // The record of each unit goes to UPGRADES.JSONL beside CONFIG.INI.
-  UnitRecordCollector collector_;
-  RecordingView recordingView_;
-  SessionControl control_;
+  UpgradeSession session_;
   QTimer timer_;  // the handshake timer
   bool ended_ = false;
+  bool askingToClose_ = false;  // the question before closing during a writing run is open
+  bool closeQuestionWithdrawn_ = false;
 
   QLineEdit* m_pathBox = nullptr;
   QComboBox* m_comList = nullptr;

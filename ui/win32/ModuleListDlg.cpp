@@ -56,14 +56,8 @@ void CModuleListDlg::OnInitDialog() {
   CreateModuleList();
 
   const std::size_t moduleCount = request_.modules != nullptr ? request_.modules->size() : 0;
-  std::vector<bool> checked(moduleCount, true);
-  // A free selection shows the previous choice; indices beyond the table are ignored.
-  if (request_.freeSelection && !request_.previous.empty()) {
-    checked.assign(moduleCount, false);
-    for (std::uint8_t index : request_.previous) {
-      if (index < moduleCount) checked[index] = true;
-    }
-  }
+  std::vector<bool> checked = request_.checked;
+  checked.resize(moduleCount, false);
   const HWND list = ModuleList();
   filling_ = true;
   for (std::size_t i = 0; i < moduleCount; ++i) {

@@ -160,7 +160,7 @@ void CVelmoDlg::OnInitDialog() {
   m_baudRate = kNormalBaud;
   ShowInstructions();
   LoadSettings();
-  SetNotice(std::string(texts::kNoticeStartup));
+  SetNotice(std::string(texts::kNoticeStartup), NoticeKind::Prompt);
   SendDlgItemMessageW(Window(), ids::kProgressBar, PBM_SETRANGE32, 0, kProgressMaximum);
   SendDlgItemMessageW(Window(), ids::kProgressBar, PBM_SETPOS, 0, 0);
 }
@@ -310,7 +310,7 @@ void CVelmoDlg::Beep() { presenter_.Beep(); }
 
 void CVelmoDlg::SetText(int id, const std::string& text) { SetDlgItemTextW(Window(), id, Wide(text).c_str()); }
 
-void CVelmoDlg::SetNotice(const std::string& text) { SetText(ids::kNoticeField, text); }
+void CVelmoDlg::SetNotice(const std::string& text, NoticeKind /*kind*/) { SetText(ids::kNoticeField, text); }
 void CVelmoDlg::SetModuleName(const std::string& text) { SetText(ids::kModuleField, text); }
 void CVelmoDlg::SetStatusArrows(const std::string& text) { SetText(ids::kStatusField, text); }
 void CVelmoDlg::SetPhaseText(const std::string& text) { SetText(ids::kPhaseField, text); }

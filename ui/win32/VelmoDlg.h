@@ -53,7 +53,7 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
   // SessionView
   void ShowMessage(const std::string& text) override;
   void Beep() override;
-  void SetNotice(const std::string& text) override;
+  void SetNotice(const std::string& text, NoticeKind kind) override;
   void SetModuleName(const std::string& text) override;
   void SetStatusArrows(const std::string& text) override;
   void SetPhaseText(const std::string& text) override;

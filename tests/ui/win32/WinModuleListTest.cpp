@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "ModuleListDlg.h"
+#include "SessionControl.h"
 #include "Texts.h"
 #include "WideText.h"
 #include "WinWindowFixture.h"
@@ -24,7 +25,7 @@ class WinModuleListTest : public ::testing::Test {
     request.date = "2024-05-01";
     request.version = "V3.10";
     request.freeSelection = freeSelection;
-    request.previous = std::move(previous);
+    request.checked = SessionControl::DefaultChoice(modules.size(), freeSelection, previous);
     dialog = std::make_unique<CModuleListDlg>(request, presenter);
     EXPECT_NE(dialog->Create(nullptr), nullptr);
     return *dialog;
