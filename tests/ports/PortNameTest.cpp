@@ -38,7 +38,7 @@ constexpr Case kCases[] = {
     {System::Linux, "/dev/ttyUSB0", "/dev/ttyUSB0", true},
     {System::Linux, "/dev/ttyUSB0", "/dev/ttyUSB1", false},
     {System::Linux, "/dev/./ttyUSB0", "/dev/ttyUSB0", true},
-    {System::Linux, "/dev/ttyusb0", "/dev/ttyUSB0", false},  // Linux names are not case-blind
+    {System::Linux, "/dev/ttyusb0", "/dev/ttyUSB0", false},                          // Linux names are not case-blind
     {System::Linux, "@/serial/by-id/usb-Adapter_A1-if00-port0", "@/ttyUSB0", true},  // relative link
     {System::Linux, "@/ttyUSB0", "@/serial/by-id/usb-Adapter_A1-if00-port0", true},
     {System::Linux, "@/serial/by-path/pci-usb-0:1", "@/ttyUSB0", true},  // a link to a link
