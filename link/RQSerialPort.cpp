@@ -60,14 +60,13 @@ bool RQSerialPort::StartMonitor(std::uint64_t session) {
   return true;
 }
 
-bool RQSerialPort::HaltMonitor() {
+void RQSerialPort::HaltMonitor() {
   DebugLog("Thread suspended\n");
-  if (!monitor_.joinable()) return true;
+  if (!monitor_.joinable()) return;
   stop_.store(true, std::memory_order_release);
-  if (monitor_.get_id() == std::this_thread::get_id()) return true;  // a sink halting its own thread: it ends by itself
+  if (monitor_.get_id() == std::this_thread::get_id()) return;  // a sink halting its own thread: it ends by itself
   device_.Wake();
   monitor_.join();
-  return true;
 }
 
 void RQSerialPort::RequestSend(const Frame& frame) {

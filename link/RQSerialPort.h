@@ -29,7 +29,7 @@ class RQSerialPort final : public SerialLink {
   // Halts a running monitor first: the port is never touched by two threads.
   OpenResult OpenPort(const std::string& devicePath, int baud) override;
   bool StartMonitor(std::uint64_t session) override;
-  bool HaltMonitor() override;
+  void HaltMonitor() override;
   void RequestSend(const Frame& frame) override;
   void ClosePort() override;
   std::uint32_t AddTick() override;

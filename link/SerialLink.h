@@ -31,7 +31,7 @@ class SerialLink {
   // A new monitor thread whose notifications carry `session`.
   virtual bool StartMonitor(std::uint64_t session) = 0;
   // Stop, wake, join: afterwards the thread posts, sends and reads nothing.
-  virtual bool HaltMonitor() = 0;
+  virtual void HaltMonitor() = 0;
   // The monitor sends `frame` (the handshake word, offered by the timer) and awaits its reply.
   virtual void RequestSend(const Frame& frame) = 0;
   virtual void ClosePort() = 0;

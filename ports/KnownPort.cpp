@@ -1,8 +1,8 @@
 #include "KnownPort.h"
 
-#include <system_error>
 #include <vector>
 
+#include "PortName.h"
 #include "SerialPortList.h"
 
 namespace velmo {
@@ -16,8 +16,7 @@ std::optional<PortInfo> KnownPort(const std::string& path, const std::filesystem
     return std::nullopt;
   }
   for (const PortInfo& port : list) {
-    std::error_code error;
-    if (port.devicePath == path || std::filesystem::equivalent(port.devicePath, path, error)) return port;
+    if (SamePort(port.devicePath, path)) return port;
   }
   return std::nullopt;
 }

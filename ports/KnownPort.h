@@ -8,7 +8,7 @@
 
 namespace velmo {
 
-// The discovered port at `path` (also when `path` is a link to it), or none.
+// The discovered port that `path` names in any of its spellings, or none.
 // Never throws: a failed walk only means the record names the port by its path.
 std::optional<PortInfo> KnownPort(const std::string& path, const std::filesystem::path& sysfsRoot = "/sys",
                                   const std::filesystem::path& devRoot = "/dev");

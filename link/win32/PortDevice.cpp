@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -73,6 +74,31 @@ std::string Configure(HANDLE port, int baud, const std::string& portName) {
   return {};
 }
 
+WaitResult WaitFailure(DWORD error) {
+  WaitResult result;
+  result.hangUp = win32::IsHangUpError(error);
+  if (!result.hangUp) result.error = static_cast<int>(error);
+  return result;
+}
+
+// How long a wait may still block: kWaitForever, or until its deadline.
+class WaitLimit {
+ public:
+  explicit WaitLimit(int timeoutMs)
+      : forever_(timeoutMs < 0), deadline_(Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0))) {}
+  DWORD MillisecondsLeft() const {
+    if (forever_) return INFINITE;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+    return static_cast<DWORD>(std::max<long long>(left, 0));
+  }
+  bool Passed() const { return !forever_ && Clock::now() >= deadline_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool forever_;
+  Clock::time_point deadline_;
+};
+
 }  // namespace
 
 struct PortDevice::Native {
@@ -87,6 +113,18 @@ struct PortDevice::Native {
   ~Native() {
     if (wake) CloseHandle(wake);
   }
+
+  // A wait's three parts. What the port offers now, without waiting.
+  std::optional<WaitResult> ReadyNow(WaitFor watch);
+  // Collects a finished WaitCommEvent or starts the next one.
+  struct Arming {
+    bool lookAgain = false;       // an event came at once: check the queue again before blocking
+    DWORD error = ERROR_SUCCESS;  // the wait cannot go on
+  };
+  Arming ArmCommWait(int& emptyEvents);
+  // One wait for the wake event and the events that can be trusted; a result
+  // when the wait is over, none when the next round should look again.
+  std::optional<WaitResult> BlockOnce(WaitFor watch, int emptyEvents, const WaitLimit& limit);
 
   // Bytes waiting in the input queue, or the failure of the query.
   IoResult Queued() {
@@ -135,89 +173,81 @@ bool PortDevice::IsOpen() const { return native_->port != INVALID_HANDLE_VALUE; 
 
 WaitResult PortDevice::Wait(WaitFor watch, int timeoutMs) {
   Native& n = *native_;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-  const bool input = watch.input && IsOpen();
-  const bool output = watch.output && IsOpen();
+  const WaitFor open{watch.input && IsOpen(), watch.output && IsOpen()};
+  const WaitLimit limit(timeoutMs);
   int emptyEvents = 0;
-  WaitResult result;
-  const auto failed = [&result](DWORD error) {
-    result.hangUp = win32::IsHangUpError(error);
-    if (!result.hangUp) result.error = static_cast<int>(error);
-    return result;
-  };
   for (;;) {
-    if (output && (!n.write.Pending() || n.write.Completed())) {
-      result.output = true;
-      return result;
+    if (const std::optional<WaitResult> ready = n.ReadyNow(open)) return *ready;
+    if (open.input) {
+      const Native::Arming arming = n.ArmCommWait(emptyEvents);
+      if (arming.error != ERROR_SUCCESS) return WaitFailure(arming.error);
+      if (arming.lookAgain) continue;
     }
-    if (input) {
-      // Checked before every wait: Windows signals new arrivals only, so bytes
-      // already queued would otherwise wait for the next one.
-      const IoResult queued = n.Queued();
-      if (queued.error) return failed(static_cast<DWORD>(queued.error));
-      if (queued.count > 0) {
-        result.input = true;
-        return result;
-      }
-      if (n.commWait.Pending() && n.commWait.Completed()) {
-        DWORD unused = 0;
-        // Some drivers end the wait on a purge: then it is simply started anew.
-        if (!n.commWait.Result(n.port, unused) && GetLastError() != ERROR_OPERATION_ABORTED)
-          return failed(GetLastError());
-        ++emptyEvents;  // the queue check above decides whether it was
-        continue;
-      }
-      if (!n.commWait.Pending() && emptyEvents < win32::kEmptyEventsTrusted) {
-        if (WaitCommEvent(n.port, &n.commMask, n.commWait.Start())) {
-          ++emptyEvents;  // an event already happened: look at the queue again
-          continue;
-        }
-        const DWORD error = GetLastError();
-        if (error == ERROR_IO_PENDING) {
-          n.commWait.MarkPending();
-        } else if (error != ERROR_INVALID_PARAMETER) {
-          // Invalid parameter: a wait is already under way (some drivers); the queue checks go on.
-          return failed(error);
-        }
-      }
-    }
-    // Whatever cannot be waited for is looked at every kIdleCheckMs instead.
-    const bool watchComm = input && n.commWait.Watchable() && emptyEvents < win32::kEmptyEventsTrusted;
-    const bool watchWrite = output && n.write.Watchable();
-    std::array<HANDLE, 3> handles{n.wake};
-    DWORD count = 1;
-    DWORD commIndex = MAXDWORD;
-    DWORD writeIndex = MAXDWORD;
-    if (watchComm) {
-      commIndex = count;
-      handles[count++] = n.commWait.Event();
-    }
-    if (watchWrite) {
-      writeIndex = count;
-      handles[count++] = n.write.Event();
-    }
-    DWORD wait = INFINITE;
-    if (timeoutMs >= 0) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = static_cast<DWORD>(std::max<long long>(left, 0));
-    }
-    if ((input && !watchComm) || (output && !watchWrite)) wait = std::min(wait, win32::kIdleCheckMs);
-    const DWORD signalled = WaitForMultipleObjects(count, handles.data(), FALSE, wait);
-    if (signalled == WAIT_OBJECT_0) {
-      result.wake = true;
-      return result;
-    }
-    if (signalled == WAIT_TIMEOUT) {
-      if (timeoutMs >= 0 && Clock::now() >= deadline) return result;
-      continue;
-    }
-    if (signalled == WAIT_FAILED) return failed(GetLastError());
-    // A fired event is followed up at the top of the loop, once its operation has completed.
-    const DWORD index = signalled - WAIT_OBJECT_0;
-    if (index == commIndex) n.commWait.Signalled();
-    if (index == writeIndex) n.write.Signalled();
+    if (const std::optional<WaitResult> ended = n.BlockOnce(open, emptyEvents, limit)) return *ended;
   }
+}
+
+std::optional<WaitResult> PortDevice::Native::ReadyNow(WaitFor watch) {
+  if (watch.output && (!write.Pending() || write.Completed())) return WaitResult{.output = true};
+  if (!watch.input) return std::nullopt;
+  // Checked before every wait: Windows signals new arrivals only, so bytes
+  // already queued would otherwise wait for the next one.
+  const IoResult queued = Queued();
+  if (queued.error) return WaitFailure(static_cast<DWORD>(queued.error));
+  if (queued.count > 0) return WaitResult{.input = true};
+  return std::nullopt;
+}
+
+PortDevice::Native::Arming PortDevice::Native::ArmCommWait(int& emptyEvents) {
+  if (commWait.Pending() && commWait.Completed()) {
+    DWORD unused = 0;
+    // Some drivers end the wait on a purge: then it is simply started anew.
+    if (!commWait.Result(port, unused) && GetLastError() != ERROR_OPERATION_ABORTED) return {.error = GetLastError()};
+    ++emptyEvents;  // the queue check decides whether it was
+    return {.lookAgain = true};
+  }
+  if (commWait.Pending() || emptyEvents >= win32::kEmptyEventsTrusted) return {};
+  if (WaitCommEvent(port, &commMask, commWait.Start())) {
+    ++emptyEvents;  // an event already happened: look at the queue again
+    return {.lookAgain = true};
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_IO_PENDING) {
+    commWait.MarkPending();
+    return {};
+  }
+  // Invalid parameter: a wait is already under way (some drivers); the queue checks go on.
+  if (error == ERROR_INVALID_PARAMETER) return {};
+  return {.error = error};
+}
+
+std::optional<WaitResult> PortDevice::Native::BlockOnce(WaitFor watch, int emptyEvents, const WaitLimit& limit) {
+  // Whatever cannot be waited for is looked at every kIdleCheckMs instead.
+  const bool watchComm = watch.input && commWait.Watchable() && emptyEvents < win32::kEmptyEventsTrusted;
+  const bool watchWrite = watch.output && write.Watchable();
+  std::array<HANDLE, 3> handles{wake};
+  DWORD count = 1;
+  DWORD commIndex = MAXDWORD;
+  DWORD writeIndex = MAXDWORD;
+  if (watchComm) {
+    commIndex = count;
+    handles[count++] = commWait.Event();
+  }
+  if (watchWrite) {
+    writeIndex = count;
+    handles[count++] = write.Event();
+  }
+  DWORD wait = limit.MillisecondsLeft();
+  if ((watch.input && !watchComm) || (watch.output && !watchWrite)) wait = std::min(wait, win32::kIdleCheckMs);
+  const DWORD signalled = WaitForMultipleObjects(count, handles.data(), FALSE, wait);
+  if (signalled == WAIT_OBJECT_0) return WaitResult{.wake = true};
+  if (signalled == WAIT_TIMEOUT) return limit.Passed() ? std::optional<WaitResult>(WaitResult{}) : std::nullopt;
+  if (signalled == WAIT_FAILED) return WaitFailure(GetLastError());
+  // A fired event is followed up by the next round, once its operation has completed.
+  const DWORD index = signalled - WAIT_OBJECT_0;
+  if (index == commIndex) commWait.Signalled();
+  if (index == writeIndex) write.Signalled();
+  return std::nullopt;
 }
 
 void PortDevice::Wake() { SetEvent(native_->wake); }

@@ -21,10 +21,9 @@ class FakeLink : public SerialLink {
     sessions.push_back(session);
     return true;
   }
-  bool HaltMonitor() override {
+  void HaltMonitor() override {
     log_.push_back("HaltMonitor");
     if (onHalt) onHalt();
-    return true;
   }
   void RequestSend(const Frame& frame) override {
     log_.push_back("RequestSend");

@@ -114,7 +114,7 @@ TEST_F(MonitorTest, NotificationsCarryTheSessionAndStopWithTheHalt) {
   ASSERT_EQ(peer.Read(5), FrameBytes(frames::SwitchCommand()));
   ASSERT_TRUE(recorder.WaitFor([](const Recorder& r) { return Count(r.notes(), Note::Restart) == 1; }));
 
-  ASSERT_TRUE(link->HaltMonitor());
+  link->HaltMonitor();
   const std::vector<SessionNotification> atHalt = recorder.Notes();
   for (const SessionNotification& note : atHalt) EXPECT_EQ(note.session, 42u);
   EXPECT_EQ(atHalt.back().notification, (Notification{Note::Restart, 9, 0}));
@@ -129,10 +129,12 @@ TEST_F(MonitorTest, NotificationsCarryTheSessionAndStopWithTheHalt) {
 }
 
 TEST_F(MonitorTest, HaltWithoutThreadJustReturns) {
-  EXPECT_TRUE(link->HaltMonitor());
+  link->HaltMonitor();
   StartSession(1);
-  EXPECT_TRUE(link->HaltMonitor());
-  EXPECT_TRUE(link->HaltMonitor());
+  link->HaltMonitor();
+  link->HaltMonitor();
+  // Repeated halts leave the link as a single one does: ready for the next monitor.
+  EXPECT_TRUE(link->StartMonitor(2));
 }
 
 TEST_F(MonitorTest, HaltEndsALongPause) {

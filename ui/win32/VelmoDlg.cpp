@@ -5,7 +5,6 @@
 #include "WinArtwork.h"
 #include "KnownPort.h"
 #include "ModuleListDlg.h"
-#include "NotificationMessage.h"
 #include "Protocol.h"
 #include "RQSerialPort.h"
 #include "RecordWriter.h"
@@ -96,26 +95,19 @@ CVelmoDlg::CVelmoDlg(WinPresenter& presenter, PortChoices ports, std::filesystem
       presenter_(presenter),
       ports_(std::move(ports)),
       workingDirectory_(settingsFolder.empty() ? CurrentDirectory() : std::move(settingsFolder)),
-      link_((makeLink ? makeLink : MakeSerialPort)(
-          machine_, speeds_, [this](const SessionNotification& notification) { Post(notification); })),
+      link_((makeLink ? makeLink : MakeSerialPort)(machine_, speeds_, notifications_.Sink())),
       collector_(machine_),
       recordingView_(
           *this, collector_,
           AppendRecordsTo(workingDirectory_ / kRecordFileName, [this](const std::string& text) { ShowMessage(text); })),
       control_(recordingView_, *link_, machine_, loader_, speeds_) {
   control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
+  notifications_.SetHandler([this](const SessionNotification& notification) { control_.OnNotification(notification); });
 }
 
 CVelmoDlg::~CVelmoDlg() {
   if (Window() != nullptr) DestroyWindow(Window());
   EndRun();
-}
-
-void CVelmoDlg::Post(const SessionNotification& notification) {
-  const HWND target = postTarget_.load();
-  if (target == nullptr) return;
-  const NotificationMessage message = ToMessage(notification);
-  PostMessageW(target, message.message, message.wParam, message.lParam);
 }
 
 INT_PTR CVelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -136,16 +128,13 @@ INT_PTR CVelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_DESTROY: EndRun(); return FALSE;
-    default: break;
+    case WindowNotificationQueue::kWakeUp: notifications_.Drain(); return TRUE;
+    default: return FALSE;
   }
-  const std::optional<SessionNotification> posted = FromMessage(message, wParam, lParam);
-  if (!posted) return FALSE;
-  control_.OnNotification(*posted);
-  return TRUE;
 }
 
 void CVelmoDlg::OnInitDialog() {
-  postTarget_.store(Window());
+  notifications_.SetTarget(Window());
   // Shared icons of the program's resources: the system frees them.
   const HINSTANCE program = GetModuleHandleW(nullptr);
   m_hIcon = LoadIconW(program, MAKEINTRESOURCEW(VELMO_ICON_ID));
@@ -298,7 +287,7 @@ void CVelmoDlg::EndRun() {
   ended_ = true;
   KillTimer();
   control_.Shutdown();  // monitor halted, port and document closed
-  postTarget_.store(nullptr);
+  notifications_.SetTarget(nullptr);
   SaveSettings();
 }
 

@@ -18,6 +18,7 @@
 #include "SessionView.h"
 #include "SpeedFactors.h"
 #include "UnitRecordCollector.h"
+#include "WindowNotificationQueue.h"
 
 namespace velmo {
 
@@ -78,7 +79,6 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
   void ShowSpeed(int sliderId);
   void SetText(int id, const std::string& text);
   void EndRun();
-  void Post(const SessionNotification& notification);
 
   WinPresenter& presenter_;
   PortChoices ports_;
@@ -88,8 +88,8 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
   int m_baudRate = 19200;
   int m_operation = 1;
 
-  // Where the monitor thread posts; cleared before the window goes.
-  std::atomic<HWND> postTarget_{nullptr};
+  // Where the monitor thread posts; its target is cleared before the window goes.
+  WindowNotificationQueue notifications_;
   SpeedFactors speeds_;
   SessionMachine machine_;
   DocumentLoader loader_;

@@ -94,7 +94,7 @@ TEST_F(RepliesInPieces, EachIsHandledOnceWhenWhole) {
 TEST_F(RepliesInPieces, HaltEndsAPauseAndNothingFollows) {
   speeds.callSpeedFactor = 600'000;  // the pause after the handshake's answer would last ten minutes
   ASSERT_TRUE(Handshake());
-  EXPECT_TRUE(link.HaltMonitor());
+  link.HaltMonitor();
   const std::size_t frames = recorder.Frames().size();
   const std::size_t notes = recorder.Notes().size();
   link.RequestSend(frames::Handshake());  // no monitor is left to take it

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "DocumentBuilder.h"
-#include "NotificationMessage.h"
 #include "PatternBytes.h"
 #include "WideText.h"
 
@@ -45,7 +44,8 @@ std::wstring TextOf(HWND window) {
 std::string Utf8TextOf(HWND window) { return Utf8(TextOf(window)); }
 
 CVelmoDlg& WinWindowFixture::Open(PortChoices ports, bool realPort) {
-  LinkMaker makeFake = [this](SessionMachine&, SpeedFactors&, NotificationSink) {
+  LinkMaker makeFake = [this](SessionMachine&, SpeedFactors&, NotificationSink sink) {
+    linkSink = std::move(sink);
     auto fake = std::make_unique<FakeLink>(linkLog);
     link = fake.get();
     return std::unique_ptr<SerialLink>(std::move(fake));
@@ -86,9 +86,8 @@ Enabling WinWindowFixture::Controls() const {
 }
 
 void WinWindowFixture::Post(Note note, std::uint32_t first, std::uint32_t second) {
-  const NotificationMessage message =
-      ToMessage({window->Control().CurrentSession(), Notification{note, first, second}});
-  PostMessageW(window->Window(), message.message, message.wParam, message.lParam);
+  ASSERT_TRUE(linkSink) << "only the fake link hands its sink over";
+  linkSink({window->Control().CurrentSession(), Notification{note, first, second}});
 }
 
 }  // namespace velmo::test

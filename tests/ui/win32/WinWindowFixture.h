@@ -74,7 +74,8 @@ class WinWindowFixture : public ::testing::Test {
   const std::filesystem::path dir = temp.Path();
   RecordingWinPresenter presenter;
   std::vector<std::string> linkLog;
-  FakeLink* link = nullptr;  // the window's, while the fake is in use
+  FakeLink* link = nullptr;   // the window's, while the fake is in use
+  NotificationSink linkSink;  // where the window has the fake link post
   std::unique_ptr<CVelmoDlg> window;
 };
 
