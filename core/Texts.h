@@ -1,6 +1,9 @@
 #pragma once
-// Every text the tool shows, in one place. Full-width punctuation is part of
-// the texts and stays as it stands.
+// The system's own texts, shared by every front end: the string table, the
+// notices, the phases and the operations. Texts of one layer only stay with it:
+// the endings only this tool reports in control's SessionTexts.h, the windows'
+// labels in ui's WindowTexts.h, the terminal's own lines in cli's CliTexts.h.
+// Full-width punctuation is part of the texts and stays as it stands.
 #include <string>
 #include <string_view>
 

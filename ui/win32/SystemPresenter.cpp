@@ -2,6 +2,9 @@
 
 #include <commdlg.h>
 
+#include <iterator>
+#include <string_view>
+
 #include "Texts.h"
 #include "WideText.h"
 
@@ -9,6 +12,7 @@ namespace velmo {
 namespace {
 
 constexpr DWORD kLongPath = 32768;  // the longest path the system's wide calls take
+constexpr std::wstring_view kDialogClass = L"#32770";  // the system's class of dialogs and message boxes
 
 // Pairs of a filter's name and pattern, the list ended by an empty pair.
 std::wstring BrowseFilters() {
@@ -32,9 +36,33 @@ void SystemPresenter::ShowMessage(HWND owner, const std::string& caption, const 
 void SystemPresenter::Beep() { MessageBeep(MB_OK); }
 
 bool SystemPresenter::Confirm(HWND owner, const std::string& caption, const std::string& text) {
+  asking_ = true;
   // No is the default: Enter must not end a writing run.
-  return MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
-         IDYES;
+  const int answer =
+      MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+  asking_ = false;
+  return answer == IDYES;
+}
+
+void SystemPresenter::WithdrawQuestion(HWND owner) {
+  if (!asking_) return;
+  // The question is the system's message box: a dialog of this thread owned by `owner`.
+  struct Search {
+    HWND owner;
+    HWND box = nullptr;
+  } search{owner};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& found = *reinterpret_cast<Search*>(data);
+        wchar_t name[kDialogClass.size() + 1]{};
+        GetClassNameW(window, name, static_cast<int>(std::size(name)));
+        if (GetWindow(window, GW_OWNER) != found.owner || kDialogClass != name) return TRUE;
+        found.box = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  if (search.box != nullptr) EndDialog(search.box, IDNO);
 }
 
 std::string SystemPresenter::ChooseFile(HWND owner) {

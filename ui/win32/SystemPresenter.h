@@ -9,7 +9,11 @@ class SystemPresenter final : public WinPresenter {
   void ShowMessage(HWND owner, const std::string& caption, const std::string& text) override;
   void Beep() override;
   bool Confirm(HWND owner, const std::string& caption, const std::string& text) override;
+  void WithdrawQuestion(HWND owner) override;
   std::string ChooseFile(HWND owner) override;
+
+ private:
+  bool asking_ = false;  // a Confirm waits for the operator
 };
 
 }  // namespace velmo

@@ -6,8 +6,6 @@
 #include "KnownPort.h"
 #include "ModuleListDlg.h"
 #include "Protocol.h"
-#include "RQSerialPort.h"
-#include "RecordWriter.h"
 #include "ResourceIds.h"
 #include "ScrollCode.h"
 #include "SessionTexts.h"
@@ -35,10 +33,6 @@ std::filesystem::path CurrentDirectory() {
   std::error_code error;
   std::filesystem::path directory = std::filesystem::current_path(error);
   return error ? std::filesystem::path(".") : directory;
-}
-
-std::unique_ptr<SerialLink> MakeSerialPort(SessionMachine& machine, SpeedFactors& speeds, NotificationSink sink) {
-  return std::make_unique<RQSerialPort>(machine, speeds, std::move(sink));
 }
 
 // A multi-line edit box breaks lines at "\r\n" only.
@@ -95,15 +89,11 @@ CVelmoDlg::CVelmoDlg(WinPresenter& presenter, PortChoices ports, std::filesystem
       presenter_(presenter),
       ports_(std::move(ports)),
       workingDirectory_(settingsFolder.empty() ? CurrentDirectory() : std::move(settingsFolder)),
-      link_((makeLink ? makeLink : MakeSerialPort)(machine_, speeds_, notifications_.Sink())),
-      collector_(machine_),
-      recordingView_(
-          *this, collector_,
-          AppendRecordsTo(workingDirectory_ / kRecordFileName, [this](const std::string& text) { ShowMessage(text); })),
-      control_(recordingView_, *link_, machine_, loader_, speeds_) {
-  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
-  notifications_.SetHandler([this](const SessionNotification& notification) { control_.OnNotification(notification); });
-}
+      // The record of each unit goes to UPGRADES.JSONL beside CONFIG.INI.
+      session_(*this, notifications_,
+               RecordDestination{"velmo", workingDirectory_ / kRecordFileName,
+                                 [this](const std::string& text) { ShowMessage(text); }},
+               std::move(makeLink)) {}
 
 CVelmoDlg::~CVelmoDlg() {
   if (Window() != nullptr) DestroyWindow(Window());
@@ -119,7 +109,7 @@ INT_PTR CVelmoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_TIMER:
       if (wParam != kHandshakeTimer) return FALSE;
-      control_.OnTimer();
+      session_.OnTimer();
       return TRUE;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -214,8 +204,8 @@ void CVelmoDlg::LoadSettings() {
   // A hand-edited value outside a slider's range would stall the exchange; the
   // slider and its number show the value that is used.
   SettingsFile::KeepInRange(settings);
-  speeds_.callSpeedFactor.store(settings.callSpeedFactor);
-  speeds_.frameSpeedFactor.store(settings.frameSpeedFactor);
+  session_.Speeds().callSpeedFactor.store(settings.callSpeedFactor);
+  session_.Speeds().frameSpeedFactor.store(settings.frameSpeedFactor);
   for (const SliderRange& slider : kSliders) {
     SetScrollRange(Item(slider.sliderId), SB_CTL, slider.minimum, slider.maximum, FALSE);
     ShowSpeed(slider.sliderId);
@@ -224,7 +214,7 @@ void CVelmoDlg::LoadSettings() {
 
 void CVelmoDlg::SaveSettings() {
   SettingsFile::SaveSettings(workingDirectory_,
-                             Settings{speeds_.callSpeedFactor.load(), speeds_.frameSpeedFactor.load()});
+                             Settings{Speeds().callSpeedFactor.load(), Speeds().frameSpeedFactor.load()});
 }
 
 void CVelmoDlg::OnHScroll(HWND slider, int code, int thumbPosition) {
@@ -233,7 +223,7 @@ void CVelmoDlg::OnHScroll(HWND slider, int code, int thumbPosition) {
       code > static_cast<int>(ScrollCode::EndScroll)) {
     return;
   }
-  std::atomic<int>& factor = speeds_.*(range->factor);
+  std::atomic<int>& factor = session_.Speeds().*(range->factor);
   factor.store(
       ScrolledValue(static_cast<ScrollCode>(code), factor.load(), thumbPosition, range->minimum, range->maximum));
   ShowSpeed(range->sliderId);
@@ -241,7 +231,7 @@ void CVelmoDlg::OnHScroll(HWND slider, int code, int thumbPosition) {
 
 void CVelmoDlg::ShowSpeed(int sliderId) {
   const SliderRange* range = SliderOf(sliderId);
-  const int value = (speeds_.*(range->factor)).load();
+  const int value = (Speeds().*(range->factor)).load();
   SetScrollPos(Item(sliderId), SB_CTL, value, TRUE);
   SetText(range->numberId, std::to_string(value));
 }
@@ -258,13 +248,10 @@ void CVelmoDlg::OnStart() {
   request.portPath = PortPath();
   request.operation = static_cast<Operation>(m_operation);
   request.baud = m_baudRate;
-  const std::optional<PortInfo> known = KnownPort(request.portPath);
-  collector_.Begin({"velmo", request.documentPath, request.portPath, known ? known->description : "",
-                    known ? known->serialNumber : "", request.operation, request.baud});
-  control_.OnStart(request);
+  session_.Start(request, KnownPort(request.portPath));
 }
 
-void CVelmoDlg::OnStop() { control_.OnStop(); }
+void CVelmoDlg::OnStop() { session_.Stop(); }
 
 void CVelmoDlg::OnBrowse() {
   const std::string chosen = presenter_.ChooseFile(Window());
@@ -274,19 +261,30 @@ void CVelmoDlg::OnBrowse() {
 }
 
 void CVelmoDlg::OnClose() {
-  if (!ended_ && control_.CloseNeedsConfirmation() &&
-      !presenter_.Confirm(Window(), std::string(texts::kAppTitle), std::string(texts::kCloseWhileWriting))) {
-    return;
+  if (!ended_ && Control().CloseNeedsConfirmation()) {
+    askingToClose_ = true;
+    closeQuestionWithdrawn_ = false;
+    const bool yes = presenter_.Confirm(Window(), std::string(texts::kAppTitle), std::string(texts::kCloseWhileWriting));
+    askingToClose_ = false;
+    // A question withdrawn because the session ended is answered for the operator: the window closes as asked.
+    if (!yes && !closeQuestionWithdrawn_) return;
   }
   EndRun();
   End(IDCANCEL);
+}
+
+void CVelmoDlg::OnEnding(Ending /*ending*/, const std::string& /*message*/) {
+  // Nothing is being written any more: the question must not stand under the box that says how it ended.
+  if (!askingToClose_) return;
+  closeQuestionWithdrawn_ = true;
+  presenter_.WithdrawQuestion(Window());
 }
 
 void CVelmoDlg::EndRun() {
   if (ended_) return;
   ended_ = true;
   KillTimer();
-  control_.Shutdown();  // monitor halted, port and document closed
+  session_.Close();  // a session under way stopped and recorded; monitor halted, port and document closed
   notifications_.SetTarget(nullptr);
   SaveSettings();
 }

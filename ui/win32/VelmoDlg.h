@@ -9,23 +9,14 @@
 #include <string>
 
 #include "DialogWindow.h"
-#include "DocumentLoader.h"
 #include "PortChoices.h"
-#include "RecordingView.h"
-#include "SerialLink.h"
-#include "SessionControl.h"
-#include "SessionMachine.h"
 #include "SessionView.h"
-#include "SpeedFactors.h"
-#include "UnitRecordCollector.h"
+#include "UpgradeSession.h"
 #include "WindowNotificationQueue.h"
 
 namespace velmo {
 
 class WinPresenter;
-
-// Makes the window's link; the serial port unless a test stands in another.
-using LinkMaker = std::function<std::unique_ptr<SerialLink>(SessionMachine&, SpeedFactors&, NotificationSink)>;
 
 class CVelmoDlg final : public DialogWindow, public SessionView {
  public:
@@ -42,8 +33,8 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
   void OnStop();
   void OnBrowse();
 
-  const SpeedFactors& Speeds() const { return speeds_; }
-  const SessionControl& Control() const { return control_; }
+  const SpeedFactors& Speeds() const { return session_.Speeds(); }
+  const SessionControl& Control() const { return session_.Control(); }
   std::string PortPath() const;  // what Start opens: the chosen entry
   bool TimerActive() const { return timerPeriod_ != 0; }
   int TimerPeriod() const { return static_cast<int>(timerPeriod_); }
@@ -66,6 +57,7 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
   void KillTimer() override;
   bool ChooseModules(const ModuleListRequest& request, std::vector<std::uint8_t>& chosen) override;
   void SetDocumentPath(const std::string& path) override;
+  void OnEnding(Ending ending, const std::string& message) override;
 
   void OnInitDialog();
   void OnCommand(int id, int code);
@@ -88,18 +80,14 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
   int m_baudRate = 19200;
   int m_operation = 1;
 
-  // Where the monitor thread posts; its target is cleared before the window goes.
+  // Where the monitor thread posts; its target is cleared before the window
+  // goes, and it outlives the session's monitor.
   WindowNotificationQueue notifications_;
-  SpeedFactors speeds_;
-  SessionMachine machine_;
-  DocumentLoader loader_;
-  std::unique_ptr<SerialLink> link_;
-  // The record of each unit goes to UPGRADES.JSONL beside CONFIG.INI.
-  UnitRecordCollector collector_;
-  RecordingView recordingView_;
-  SessionControl control_;
+  UpgradeSession session_;
   UINT timerPeriod_ = 0;  // of the handshake timer; 0 while it is off
   bool ended_ = false;
+  bool askingToClose_ = false;  // the question before closing during a writing run is open
+  bool closeQuestionWithdrawn_ = false;
 };
 
 }  // namespace velmo

@@ -16,6 +16,8 @@ class WinPresenter {
   virtual void Beep() = 0;
   // A modal question with Yes and No, No the default; true on Yes.
   virtual bool Confirm(HWND owner, const std::string& caption, const std::string& text) = 0;
+  // Closes the open question of `owner` whose reason has passed; its Confirm returns false.
+  virtual void WithdrawQuestion(HWND owner) = 0;
   // The open-file dialog: the chosen file's full path, empty when cancelled.
   virtual std::string ChooseFile(HWND owner) = 0;
 };

@@ -44,7 +44,7 @@ std::wstring TextOf(HWND window) {
 std::string Utf8TextOf(HWND window) { return Utf8(TextOf(window)); }
 
 CVelmoDlg& WinWindowFixture::Open(PortChoices ports, bool realPort) {
-  LinkMaker makeFake = [this](SessionMachine&, SpeedFactors&, NotificationSink sink) {
+  LinkMaker makeFake = [this](SessionMachine&, const SpeedFactors&, NotificationSink sink) {
     linkSink = std::move(sink);
     auto fake = std::make_unique<FakeLink>(linkLog);
     link = fake.get();

@@ -30,13 +30,22 @@ class RecordingWinPresenter final : public WinPresenter {
   void Beep() override { ++beeps; }
   bool Confirm(HWND, const std::string&, const std::string& text) override {
     questions.push_back(text);
-    return confirmAnswer;
+    asking = true;
+    if (whileAsking) whileAsking();  // what happens while the question is open
+    asking = false;
+    return confirmAnswer && !withdrawn;
+  }
+  void WithdrawQuestion(HWND) override {
+    if (asking) withdrawn = true;
   }
   std::string ChooseFile(HWND) override { return chosenFile; }
 
   std::vector<std::string> captions, messages, questions;
   int beeps = 0;
   bool confirmAnswer = false;
+  std::function<void()> whileAsking;
+  bool asking = false;
+  bool withdrawn = false;
   std::string chosenFile;  // empty: the operator cancels
 };
 

@@ -221,6 +221,39 @@ TEST_F(WinWindowTest, CloseWritesTheSettingsAndAsksOnlyDuringAWritingRun) {
   EXPECT_NE(ReadFile(dir / "CONFIG.INI").find("300"), std::string::npos) << ReadFile(dir / "CONFIG.INI");
 }
 
+TEST_F(WinWindowTest, ClosingMidWriteRecordsTheUnitOnceAndAPassedQuestionIsWithdrawn) {
+  struct Case {
+    const char* name;
+    bool writeEndsWhileAsking;
+    std::string_view ending;
+  };
+  const Case cases[] = {{"answered Yes", false, "\"ending\":\"stopped\""},
+                        {"the write completes while asking", true, "\"ending\":\"completed\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir / "UPGRADES.JSONL");
+    presenter = {};
+    Open(ThreePorts());
+    StartSession();
+    Post(Note::Module, 0);
+    ASSERT_TRUE(PumpUntil([&] { return Text(ids::kModuleField) == "MODULE 1"; }));
+    presenter.confirmAnswer = !c.writeEndsWhileAsking;
+    if (c.writeEndsWhileAsking) {
+      presenter.whileAsking = [this] {
+        Post(Note::Done, static_cast<std::uint32_t>(Operation::Upgrade));
+        PumpPending();
+      };
+    }
+    Click(ids::kCancel);
+    EXPECT_TRUE(window->Ended());
+    EXPECT_EQ(presenter.withdrawn, c.writeEndsWhileAsking);
+    window.reset();
+    const std::string records = ReadFile(dir / "UPGRADES.JSONL");
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
+    EXPECT_NE(records.find(c.ending), std::string::npos) << records;
+  }
+}
+
 TEST_F(WinWindowTest, BrowseCancelledChangesNothingAndConfirmedStartsAtOnce) {
   Open(ThreePorts());
   Click(ids::kBrowse);
