@@ -9,7 +9,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
+#include <csignal>
+
 #include "ScannerWindowFixture.h"
+#include "TerminationWatch.h"
 #include "Texts.h"
 
 namespace velmo::test {
@@ -308,6 +311,20 @@ TEST_F(WindowSessionTest, TheCloseQuestionIsWithdrawnWhenTheWriteEnds) {
   const std::vector<std::string> lines = RecordLines(dir / "UPGRADES.JSONL");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("\"ending\":\"completed\""), std::string::npos) << lines[0];
+}
+
+TEST_F(WindowSessionTest, ATerminationSignalMidWriteRecordsTheUnitAndCloses) {
+  OpenHandshaking(Operation::Upgrade);
+  const TerminationWatch termination([this] { window->Terminate(); });
+  Click(ids::kStart);
+  PostNow(Note::Phase, 1);
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  WAIT_UNTIL(!window->isVisible());
+  EXPECT_TRUE(presenter.questions.empty());  // nobody is there to answer
+  window.reset();
+  const std::vector<std::string> lines = RecordLines(dir / "UPGRADES.JSONL");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"ending\":\"stopped\""), std::string::npos) << lines[0];
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "QtPresenter.h"
 #include "SettingsFile.h"
 #include "SettingsFolder.h"
+#include "TerminationWatch.h"
 #include "UserConfigFolder.h"
 #include "VelmoDlg.h"
 #include "WindowPicture.h"
@@ -52,6 +53,7 @@ int CVelmoApp::InitInstance(const AppOptions& options) {
   bool screenshotSaved = true;
   if (!options.screenshot.isEmpty()) ScheduleScreenshot(window, options, screenshotSaved);
 
+  const TerminationWatch termination([&window] { window.Terminate(); });
   window.exec();
   return screenshotSaved ? 0 : kScreenshotFailed;
 }
@@ -61,16 +63,7 @@ void CVelmoApp::ScheduleScreenshot(CVelmoDlg& window, const AppOptions& options,
   QTimer::singleShot(options.screenshotAfterMs, &window, [&window, &saved, file = options.screenshot] {
     saved = WindowPicture(window).save(file, "PNG");
     if (!saved) std::fprintf(stderr, "velmo: could not write the screenshot %s\n", qPrintable(file));
-    // Boxes and the module list over the window close first, so the run can end.
-    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != &window;) {
-      modal->close();
-      QWidget* next = QApplication::activeModalWidget();
-      if (next == modal) break;  // it refused to close
-      modal = next;
-    }
-    // Stopped first: closing in the middle of a write would ask the operator.
-    window.OnStop();
-    window.reject();
+    window.Terminate();  // closing in the middle of a write would ask the operator
   });
 }
 

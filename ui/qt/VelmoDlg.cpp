@@ -1,5 +1,6 @@
 #include "VelmoDlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -249,6 +250,18 @@ void CVelmoDlg::done(int result) {
   }
   EndRun();
   QDialog::done(result);
+}
+
+void CVelmoDlg::Terminate() {
+  // Boxes and the module list over the window close first, so the run can end.
+  for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this;) {
+    modal->close();
+    QWidget* next = QApplication::activeModalWidget();
+    if (next == modal) break;  // it refused to close
+    modal = next;
+  }
+  EndRun();
+  QDialog::done(QDialog::Rejected);
 }
 
 void CVelmoDlg::OnEnding(Ending /*ending*/, const std::string& /*message*/) {

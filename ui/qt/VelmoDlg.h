@@ -42,6 +42,10 @@ class CVelmoDlg final : public QDialog, public SessionView {
   void OnStart();
   void OnStop();
   void OnBrowse();
+  // The program is told to end (a termination signal): boxes over the window
+  // close, a session under way is stopped and recorded, and the window closes
+  // without asking.
+  void Terminate();
 
   QWidget* Item(int id) const { return controls_.Item(id); }
   const SpeedFactors& Speeds() const { return session_.Speeds(); }
