@@ -4,6 +4,7 @@
 // notification is carried whole, whatever its kind.
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include <windows.h>
 
