@@ -1,5 +1,6 @@
 #include "WindowNotificationQueue.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace velmo {
@@ -22,17 +23,21 @@ void WindowNotificationQueue::SetTarget(HWND window) {
 }
 
 void WindowNotificationQueue::Drain() {
+  std::size_t waiting = 0;
   {
-    // From here on, a notification posted while one is being handled (say,
-    // under a modal box) wakes the window again rather than waiting for it.
+    // From here on a new notification posts a new wake-up: one posted while
+    // these are handled (say, under a modal box) does not wait for this drain.
     std::lock_guard lock(mutex_);
     wakeUpPosted_ = false;
+    waiting = queue_.size();
   }
-  for (;;) {
+  // Only those queued at the wake-up: later ones come with the next, so that
+  // a busy link never holds back the window's own messages (a click on Stop).
+  for (; waiting > 0; --waiting) {
     std::optional<SessionNotification> next;
     {
       std::lock_guard lock(mutex_);
-      if (queue_.empty()) return;
+      if (queue_.empty()) return;  // a modal loop in the handler took them
       next = queue_.front();
       queue_.pop_front();
     }

@@ -4,6 +4,7 @@
 // notification is carried whole, whatever its kind.
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include <windows.h>
 
@@ -24,8 +25,8 @@ class WindowNotificationQueue final : public NotificationTransport {
   // The window's thread. The window that gets the wake-up message; nullptr
   // when it goes: what is queued then is dropped and nothing more is posted.
   void SetTarget(HWND window);
-  // The window's thread, on kWakeUp: hands every queued notification to the
-  // handler, in order. A modal box the handler opens may drain the rest first.
+  // The window's thread, on kWakeUp: hands the notifications queued by then to
+  // the handler, in order. A modal box the handler opens may drain them first.
   void Drain();
 
  private:

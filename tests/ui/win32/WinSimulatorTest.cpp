@@ -143,7 +143,10 @@ TEST_F(WindowUpgrade, UpgradeVerifyClickedThroughEndsCompleteWithTheModulesInThe
 TEST_F(WindowUpgrade, StopMidTransferEndsQuietly) {
   ModuleListConfirmer confirmer;
   Start(application);
-  ASSERT_TRUE(PumpEachUntil([&] { return Text(ids::kPercentField) > "005%"; }));
+  // Where the run stood if it never showed the transfer under way.
+  ASSERT_TRUE(PumpEachUntil([&] { return Text(ids::kPercentField) > "005%"; }))
+      << "percent " << Text(ids::kPercentField) << ", message "
+      << (presenter.messages.empty() ? "" : presenter.messages.back());
   Click(ids::kStop);
   EXPECT_EQ(Controls(), kIdle);
   EXPECT_EQ(Text(ids::kPercentField), "");

@@ -115,6 +115,23 @@ TEST_F(WindowNotificationQueueTest, ABurstWakesTheWindowOnceAndTheNextBurstAgain
   EXPECT_EQ(arrived.size(), sent.size() + 2);
 }
 
+// What the link posts while the window handles a batch comes with a wake-up of
+// its own, so that the window's other messages get their turn in between.
+TEST_F(WindowNotificationQueueTest, WhatComesDuringADrainWakesTheWindowAgain) {
+  const std::vector<SessionNotification> sent = OneOfEveryKind();
+  onArrival = [&](const SessionNotification& notification) {
+    if (notification.session == sent[0].session) queue.Post(sent[1]);
+  };
+  queue.Post(sent[0]);
+  MSG message;
+  ASSERT_TRUE(
+      PeekMessageW(&message, window, WindowNotificationQueue::kWakeUp, WindowNotificationQueue::kWakeUp, PM_REMOVE));
+  queue.Drain();
+  EXPECT_EQ(Flat(arrived), Flat({sent[0]}));
+  EXPECT_EQ(DispatchWakeUps(), 1);
+  EXPECT_EQ(Flat(arrived), Flat({sent[0], sent[1]}));
+}
+
 // A modal box opened while one notification is handled runs its own message
 // loop: what was queued behind it, and what the link posts meanwhile, arrive
 // there, still in order, and nothing twice.
