@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BuildVersion.h"
+#include "CommandHelp.h"
 #include "CommandLine.h"
 #include "ExitStatus.h"
 #include "InfoCommand.h"

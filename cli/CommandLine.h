@@ -45,8 +45,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 bool IsOperation(Command command);
 Operation OperationOf(Command command);
-// The usage of one command, or of the whole tool for Help.
-std::string UsageText(Command command);
 std::optional<Command> CommandNamed(std::string_view name);
+std::string_view NameOf(Command command);
 
 }  // namespace velmo::cli

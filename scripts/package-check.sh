@@ -9,6 +9,7 @@
 #   scripts/package-check.sh [PACKAGE.deb]     (default: the newest in dist/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 fail() { echo "package check: $*" >&2; exit 1; }
 deb=$(realpath "${1:-$(ls -t dist/velmo_*.deb | head -n1)}")
 # The commit the package says it was built from; every program must name it.
@@ -27,15 +28,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 # dpkg refuses at once while another installation holds its lock (an update
 # running beside the tests): wait for that one to finish instead of failing.
@@ -79,19 +71,17 @@ echo "programs, sample document, man pages, completion and menu entry: fine"
 # Started from the menu: the Exec line, in a home folder that holds no settings.
 home="$work/home"
 mkdir -p "$home"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+start_xvfb 1024x768x24 "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-(cd "$home" && env -u XDG_CONFIG_HOME HOME="$home" PATH="$bin:$PATH" DISPLAY=":$(head -n1 "$work/display")" \
+(cd "$home" && env -u XDG_CONFIG_HOME HOME="$home" PATH="$bin:$PATH" DISPLAY="$xvfb_display" \
   QT_QPA_PLATFORM=xcb $exec_line) >"$work/velmo.log" 2>&1 &
 velmo_pid=$!
 pids+=("$velmo_pid")
-window=$(DISPLAY=":$(head -n1 "$work/display")" timeout 20 xdotool search --sync --name "UPGRATE SPECIAL PROGRAME" |
+window=$(DISPLAY="$xvfb_display" timeout 20 xdotool search --sync --name "UPGRATE SPECIAL PROGRAME" |
   head -n1) || fail "the window did not come up from the menu entry: $(cat "$work/velmo.log")"
 settings="$home/.config/velmo"
 [ -s "$settings/README.TXT" ] || fail "no README.TXT was put into $settings"
-DISPLAY=":$(head -n1 "$work/display")" xdotool windowfocus --sync "$window" key Escape
+DISPLAY="$xvfb_display" xdotool windowfocus --sync "$window" key Escape
 wait_for 10 test -s "$settings/CONFIG.INI" || fail "closing the window wrote no $settings/CONFIG.INI"
 wait "$velmo_pid" || fail "the window ended with status $?: $(cat "$work/velmo.log")"
 echo "started from the menu entry; settings kept in ~/.config/velmo"

@@ -9,16 +9,14 @@ set -euo pipefail
 umask 022
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib.sh
 bash scripts/setup.sh windows
 
 build=$(realpath -m "${VELMO_WINDOWS_BUILD:-build/windows}")
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
+configure_windows_build "$build"
 cmake --build "$build" -j2 --target velmo velmo-cli
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(build_version "$build")
 name=velmo-$version-windows-x64
 stage=$build/win-package/$name
 rm -rf "$build/win-package"

@@ -12,6 +12,7 @@ set -euo pipefail
 umask 022
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib.sh
 bash scripts/setup.sh package
 
 build=$(realpath -m "${VELMO_BUILD_DIR:-build/package}")
@@ -23,7 +24,7 @@ fi
 cmake --build "$build" -j2 --target velmo velmo-cli velmo-sim velmo-docbuild velmo_icons
 
 programs=(velmo velmo-cli velmo-sim velmo-docbuild)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(build_version "$build")
 commit=$("$build/cli/velmo-cli" --version | sed -n 's/.*(commit \(.*\))$/\1/p')
 arch=$(dpkg --print-architecture)
 maintainer=${VELMO_MAINTAINER:-Velmo developers <velmo@example.org>}

@@ -8,10 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib.sh
 bash scripts/setup.sh main
 
 build=build/normal
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_build "$build"
 cmake --build "$build" -j2 --target velmo-sim velmo-cli velmo_samples $( [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && echo velmo )
 
 work=$(mktemp -d /tmp/velmo-rehearsal.XXXXXX)
@@ -22,8 +23,7 @@ trap cleanup EXIT
 # The simulated unit answers at the real line rate of the quick update mode.
 "$build/sim/velmo-sim" --link "$port" --line-rate 115200 --memory "$work/scanner.mem" >"$work/sim.log" 2>&1 &
 sim_pid=$!
-for _ in $(seq 100); do [ -e "$port" ] && break; sleep 0.1; done
-[ -e "$port" ] || { echo "The simulated scanner did not start:"; cat "$work/sim.log"; exit 1; }
+wait_for 10 test -e "$port" || { echo "The simulated scanner did not start:"; cat "$work/sim.log"; exit 1; }
 
 document="$root/$build/samples/SAMPLE.BIN"
 cp "$root/docs/README.TXT" "$work/README.TXT"

@@ -13,10 +13,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 output=$(realpath -m "${1:-docs/screenshot.png}")
 after_ms=${VELMO_SCREENSHOT_AFTER_MS:-7000}  # from start-up; the list comes up after about 1.5 s
+source scripts/lib.sh
 bash scripts/setup.sh screenshot
 
 build=${VELMO_BUILD_DIR:-build/normal}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_build "$build"
 cmake --build "$build" -j2 --target velmo velmo-sim velmo_samples
 [ -x "$build/ui/qt/velmo" ] || { echo "The window was not built (is Qt 6 Widgets installed?)" >&2; exit 1; }
 
@@ -32,25 +33,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 "$build/sim/velmo-sim" --link "$port" --line-rate 19200 >"$work/sim.log" 2>&1 &
 pids+=($!)
 wait_for 10 test -e "$port" || { echo "The simulated scanner did not start:" >&2; cat "$work/sim.log" >&2; exit 1; }
 
-# Xvfb picks a free display and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 10 test -s "$work/display" || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb 1280x800x24 "$work" || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=$xvfb_display
 
 # The window reads README.TXT from and writes CONFIG.INI to its working
 # directory; the document beside them shows as a plain name in the path box.
@@ -97,10 +85,7 @@ new_wine_prefix "$win/prefix" "$win/wineserver.log"
 # No window manager runs on the display: Wine draws the caption itself.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
 
-if [ ! -f "$win_build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
+configure_windows_build "$win_build"
 cmake --build "$win_build" -j2 --target velmo
 
 "$build/sim/velmo-sim" --link "$win/scanner" --line-rate 19200 >"$win/sim.log" 2>&1 &

@@ -6,14 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib.sh
 bash scripts/setup.sh test
 
 jobs=2
-section() { printf '\n==== %s ====\n' "$*"; }
-# Every build here treats a compiler warning as an error.
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON "$@" >/dev/null
+  configure_build "$dir" "$@"
   cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
 }
 run_ctest() {

@@ -6,6 +6,7 @@
 #   bash scripts/windows-install-test.sh dist/velmo-VERSION-windows-x64-setup.exe
 # Needs WINEPREFIX set (scripts/windows.sh does).
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 installer=$(realpath "$1")
 : "${WINEPREFIX:?run from scripts/windows.sh, or set WINEPREFIX}"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Velmo'
@@ -16,15 +17,6 @@ wine_folder() { winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')"; }
 program_dir="$(wine_folder LOCALAPPDATA)/Programs/Velmo"
 start_link="$(wine_folder APPDATA)/Microsoft/Windows/Start Menu/Programs/Velmo/Velmo.lnk"
 
-# Waits up to 30 s for a condition: the uninstaller copies itself away and
-# returns before it has finished.
-await() {
-  local deadline=$((SECONDS + 30))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
 gone() { [ ! -e "$1" ]; }
 unregistered() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
 
@@ -38,7 +30,8 @@ uninstaller=$(wine reg query "$uninstall_key" /v QuietUninstallString | tr -d '\
 
 uninstalled() { gone "$program_dir" && gone "$start_link" && unregistered; }
 wine "$program_dir/Uninstall.exe" /S || fail "the silent uninstall failed"
-if ! await uninstalled; then
+# The uninstaller copies itself away and returns before it has finished.
+if ! wait_for 30 uninstalled; then
   gone "$program_dir" || fail "$program_dir is still there after uninstalling"
   gone "$start_link" || fail "the Start-menu entry is still there after uninstalling"
   fail "$uninstall_key is still there after uninstalling"

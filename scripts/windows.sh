@@ -11,12 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+source scripts/lib.sh
 bash scripts/setup.sh windows
 
 jobs=2
 build=${VELMO_WINDOWS_BUILD:-$root/build/windows}
 host_sim=${VELMO_HOST_SIM:-}
-section() { printf '\n==== %s ====\n' "$*"; }
 
 section "Wine prefix"
 source scripts/wine-prefix.sh
@@ -27,16 +27,14 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
 
 if [[ -z $host_sim ]]; then
   section "simulator for this machine"
-  # A compiler warning fails either build, as in scripts/test.sh.
-  cmake -S "$root" -B "$build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_UI=OFF -DVELMO_WERROR=ON >/dev/null
+  configure_build "$build/host" -DVELMO_UI=OFF
   cmake --build "$build/host" -j"$jobs" --target velmo-sim
   host_sim=$build/host/sim/velmo-sim
 fi
 [[ -x $host_sim ]] || { echo "No simulator for this machine at $host_sim" >&2; exit 1; }
 
 section "cross build (MinGW-w64)"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/WindowsToolchain.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_WERROR=ON -DVELMO_HOST_SIM="$host_sim" >/dev/null
+configure_windows_build "$build" -DVELMO_HOST_SIM="$host_sim"
 cmake --build "$build" -j"$jobs"
 
 section "Windows suites under Wine"
@@ -44,5 +42,5 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
 section "Windows package: zip and installer, installed and uninstalled under Wine"
 VELMO_WINDOWS_BUILD=$build bash scripts/package-windows.sh
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version=$(build_version "$build")
 bash scripts/windows-install-test.sh "dist/velmo-$version-windows-x64-setup.exe"

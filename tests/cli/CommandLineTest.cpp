@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandHelp.h"
 #include "CommandLine.h"
 #include "ModuleList.h"
 
@@ -80,6 +81,17 @@ TEST(CommandLineTest, HelpForEveryCommand) {
   EXPECT_EQ(Parse({}).line.command, Command::Help);
   EXPECT_EQ(Parse({"--help"}).line.command, Command::Help);
   EXPECT_EQ(Parse({"help", "verify"}).line.helpTopic, "verify");
+}
+
+TEST(CommandLineTest, HelpNamesTheRangeThatTheParserKeeps) {
+  for (std::string_view option : {"--call-speed", "--frame-speed"}) {
+    const auto parsed = Parse({"upgrade", "D", option, "100000"});
+    const auto range = parsed.error.find("the range ");
+    ASSERT_NE(range, std::string::npos) << parsed.error;
+    const std::string bounds = parsed.error.substr(range + 10);  // "MIN to MAX"
+    EXPECT_NE(UsageText(Command::Upgrade).find("speed factor, " + bounds + " (default"), std::string::npos)
+        << option << ": " << bounds;
+  }
 }
 
 TEST(CommandLineTest, JsonForEveryCommandThatReports) {
