@@ -108,8 +108,7 @@ std::string WhereLooked(const SettingsFolder::Places& places, const std::filesys
   if (folder == places.workingDirectory) {
     return "looked in the working directory only, as it holds one of " + names;
   }
-  std::error_code error;
-  if (!places.programFolder.empty() && std::filesystem::equivalent(places.workingDirectory, places.programFolder, error)) {
+  if (SettingsFolder::InProgramFolder(places)) {
     return "looked in the user's folder, as the working directory " + working + " is the program's own folder";
   }
   return "looked in the user's folder, as the working directory " + working + " holds none of " + names;

@@ -26,12 +26,6 @@ bool Exists(const std::filesystem::path& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
-bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error);
-}
-
 std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
   if (!IsFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
@@ -57,6 +51,12 @@ SettingsFolder::Places SettingsFolder::OfThisProcess() {
   return {error ? std::filesystem::path(".") : current, UserConfigFolder(), ProgramFolder()};
 }
 
+bool SettingsFolder::InProgramFolder(const Places& places) {
+  if (places.programFolder.empty()) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(places.workingDirectory, places.programFolder, error);
+}
+
 bool SettingsFolder::HoldsSettings(const std::filesystem::path& folder) {
   for (const std::string_view name : kOwnFiles) {
     if (Exists(folder / name)) return true;
@@ -66,8 +66,7 @@ bool SettingsFolder::HoldsSettings(const std::filesystem::path& folder) {
 
 std::filesystem::path SettingsFolder::Choose(const Places& places) {
   if (places.userFolder.empty()) return places.workingDirectory;
-  const bool programs = SameFolder(places.workingDirectory, places.programFolder);
-  if (!programs && HoldsSettings(places.workingDirectory)) return places.workingDirectory;
+  if (!InProgramFolder(places) && HoldsSettings(places.workingDirectory)) return places.workingDirectory;
   return places.userFolder;
 }
 

@@ -36,6 +36,8 @@ class SettingsFolder {
   // For a run that writes: the chosen folder, made when missing. A user
   // folder that cannot be made gives way to the working directory.
   static std::filesystem::path Make(const Places& places);
+  // True when the working directory is the program's own folder.
+  static bool InProgramFolder(const Places& places);
   // True when `folder` holds any of kOwnFiles, whatever kind of entry it is.
   static bool HoldsSettings(const std::filesystem::path& folder);
   // A folder without README.TXT gets a copy of the first of `shipped` that can be read.
