@@ -105,6 +105,9 @@ std::string WhereLooked(const SettingsFolder::Places& places, const std::filesys
     names += (names.empty() ? "" : ", ") + std::string(name);
   }
   const std::string working = Utf8FromPath(places.workingDirectory);
+  if (places.userFolder.empty()) {
+    return "looked in the working directory only, as the environment names no user's folder";
+  }
   if (folder == places.workingDirectory) {
     return "looked in the working directory only, as it holds one of " + names;
   }
