@@ -9,6 +9,12 @@
 namespace velmo::cli {
 namespace {
 
+// The one folder rule, as the window follows it too.
+constexpr std::string_view kFilesRule =
+    "CONFIG.INI (the pacing), SELECTION.INI (the last module choice) and UPGRADES.JSONL (the\n"
+    "records) are kept in the working directory when it holds any of them, else in the user's\n"
+    "folder: $XDG_CONFIG_HOME/velmo or ~/.config/velmo, %APPDATA%\\Velmo on Windows.\n";
+
 constexpr std::string_view kOperationUsage =
     " DOCUMENT [--port PATH]... [--quick] [--modules LIST]\n"
     "        [--call-speed MS] [--frame-speed MS] [--trace] [--record FILE | --no-record]\n"
@@ -34,14 +40,14 @@ std::string OperationOptions() {
          "  --modules LIST     module indices such as 0,2,5 or ranges such as 1-3, or all;\n"
          "                     only for verify or a host document, where the modules may be chosen\n"
          "                     (default: the modules chosen last time for the same document,\n"
-         "                     kept in SELECTION.INI in the working directory, else every module)\n" +
+         "                     kept in SELECTION.INI, else every module)\n" +
          SpeedOption("--call-speed", "call", SpeedFactors::kCallMin, SpeedFactors::kCallMax,
                      SpeedFactors::kCallDefault) +
          SpeedOption("--frame-speed", "frame", SpeedFactors::kFrameMin, SpeedFactors::kFrameMax,
                      SpeedFactors::kFrameDefault) +
          "  --trace            every frame sent and reply received, in hexadecimal, on stderr\n"
-         "  --record FILE      add the record of the unit to FILE (default: UPGRADES.JSONL in the\n"
-         "                     working directory; \"velmo-cli records\" shows them)\n"
+         "  --record FILE      add the record of the unit to FILE (default: UPGRADES.JSONL;\n"
+         "                     \"velmo-cli records\" shows them)\n"
          "  --no-record        keep no record of this run\n"
          "  --json             what happens as JSON events on stdout, one object a line, for\n"
          "                     scripts; complaints stay on stderr as they are\n"
@@ -85,7 +91,7 @@ std::string UsageText(Command command) {
               : command == Command::Verify ? "Reads the modules of DOCUMENT back from the scanner and compares them.\n"
                                            : "Writes the modules of DOCUMENT into the scanner, then reads them back "
                                              "and compares them.\n";
-      text += "Pacing comes from CONFIG.INI in the working directory unless the options set it.\n";
+      text += "Pacing comes from CONFIG.INI unless the options set it.\n" + std::string(kFilesRule);
       return text + "\nOptions:\n" + std::string(kPortOption) + OperationOptions() + StatusTable();
     }
     case Command::Identify:
@@ -111,8 +117,10 @@ std::string UsageText(Command command) {
     case Command::Records:
       return "Usage: " + program +
              "records [FILE] [--identity HEX|HOST] [--port PATH] [--failed] [--json]\n\n"
-             "Shows the record of every unit, oldest first, from FILE (default: UPGRADES.JSONL in the\n"
-             "working directory). A last line cut short by a crash is skipped with a warning.\n\n"
+             "Shows the record of every unit, oldest first, from FILE (default: UPGRADES.JSONL).\n"
+             "A last line cut short by a crash is skipped with a warning.\n" +
+             std::string(kFilesRule) +
+             "\n"
              "Options:\n"
              "  --identity ID      only the scanner with these identity bytes (16 hex digits) or host number\n"
              "  --port PATH        only the units upgraded through this port\n"
@@ -132,8 +140,8 @@ std::string UsageText(Command command) {
          "  records [FILE]            show the record of every unit upgraded or verified\n"
          "  help [COMMAND]            this text, or the usage of a command\n\n"
          "\"velmo-cli COMMAND --help\" shows the options of a command; \"velmo-cli --version\" the version\n"
-         "and the commit it was built from.\n" +
-         StatusTable();
+         "and the commit it was built from.\n\n" +
+         std::string(kFilesRule) + StatusTable();
 }
 
 }  // namespace velmo::cli

@@ -28,7 +28,8 @@ struct CommandLine {
   bool trace = false;
   std::string sysfsRoot = "/sys";  // where ports are looked for
   std::string devRoot = "/dev";
-  std::string recordFile{kRecordFileName};  // the file "records" reads, or the operations add to
+  std::optional<std::string> recordFile;  // the file "records" reads, or the operations add to; none: the
+                                          // UPGRADES.JSONL of the settings folder
   bool noRecord = false;
   std::string identityFilter;  // records: identity bytes in hex, or a host number
   bool failedOnly = false;     // records

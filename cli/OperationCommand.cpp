@@ -17,12 +17,14 @@
 #include "ModuleList.h"
 #include "Protocol.h"
 #include "RQSerialPort.h"
+#include "RecordsCommand.h"
 #include "SerialPortList.h"
 #include "SessionControl.h"
 #include "SessionLoop.h"
 #include "SelectionRecord.h"
 #include "SessionMachine.h"
 #include "SettingsFile.h"
+#include "SettingsFolder.h"
 #include "StopSignal.h"
 #include "Terminal.h"
 #include "TerminalView.h"
@@ -105,8 +107,10 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   plan.err = streams.err;
   JsonLineWriter jsonLines(streams.out);
   if (line.json) plan.json = &jsonLines;
+  // CONFIG.INI, SELECTION.INI and UPGRADES.JSONL where the window keeps them too.
+  const std::filesystem::path settingsFolder = SettingsFolder::Make(SettingsFolder::OfThisProcess());
   // Reading an identity changes nothing in the unit: no record of it is kept.
-  if (!line.noRecord && !plan.identify) plan.recordFile = line.recordFile;
+  if (!line.noRecord && !plan.identify) plan.recordFile = RecordFileOf(line, settingsFolder);
 
   std::vector<std::string> ports = line.ports;
   std::optional<PortInfo> defaultPort;
@@ -120,10 +124,8 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
     if (!line.json) std::fprintf(streams.out, "Port: %s (%s)\n", defaultPort->devicePath.c_str(), defaultPort->description.c_str());
   }
 
-  // The pacing of the window: CONFIG.INI of the working directory, unless the
-  // options set it. The terminal never writes the file back.
-  const std::filesystem::path workingDirectory = std::filesystem::current_path();
-  Settings settings = SettingsFile::LoadSettings(workingDirectory);
+  // The pacing of the window, unless the options set it. The terminal never writes the file back.
+  Settings settings = SettingsFile::LoadSettings(settingsFolder);
   if (line.callSpeed) settings.callSpeedFactor = *line.callSpeed;
   if (line.frameSpeed) settings.frameSpeedFactor = *line.frameSpeed;
   // A hand-edited or damaged file must not stall the exchange; the options are in range already.
@@ -132,14 +134,14 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   }
   plan.callSpeed = settings.callSpeedFactor;
   plan.frameSpeed = settings.frameSpeedFactor;
-  if (auto record = SelectionRecord::Load(workingDirectory); record && !plan.identify) {
+  if (auto record = SelectionRecord::Load(settingsFolder); record && !plan.identify) {
     plan.previousDocument = std::move(record->documentPath);
     plan.previousChoice = std::move(record->modules);
   }
 
   // What the loader holds after the run is what the next run starts from; the ports of a station share it.
   const auto remember = [&](const DocumentLoader& loader) {
-    if (!plan.identify) RememberSelection(loader, workingDirectory, streams.err);
+    if (!plan.identify) RememberSelection(loader, settingsFolder, streams.err);
   };
   if (ports.size() > 1) {
     StationPorts station;

@@ -6,7 +6,9 @@
 
 #include "ExitStatus.h"
 #include "RecordFile.h"
+#include "SettingsFolder.h"
 #include "UnitRecordJson.h"
+#include "Utf8Path.h"
 
 namespace velmo::cli {
 namespace {
@@ -96,16 +98,48 @@ void PrintTable(const std::vector<const RecordEntry*>& shown, std::FILE* out) {
   }
 }
 
+// Why the default file was looked for where it was: the folder rule applied to this run.
+std::string WhereLooked(const SettingsFolder::Places& places, const std::filesystem::path& folder) {
+  std::string names;
+  for (const std::string_view name : SettingsFolder::kOwnFiles) {
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  }
+  const std::string working = Utf8FromPath(places.workingDirectory);
+  if (places.userFolder.empty()) {
+    return "looked in the working directory only, as the environment names no user's folder";
+  }
+  if (folder == places.workingDirectory) {
+    return "looked in the working directory only, as it holds one of " + names;
+  }
+  if (SettingsFolder::InProgramFolder(places)) {
+    return "looked in the user's folder, as the working directory " + working + " is the program's own folder";
+  }
+  return "looked in the user's folder, as the working directory " + working + " holds none of " + names;
+}
+
 }  // namespace
 
+std::filesystem::path RecordFileOf(const CommandLine& line, const std::filesystem::path& settingsFolder) {
+  return line.recordFile ? PathFromUtf8(*line.recordFile) : settingsFolder / kRecordFileName;
+}
+
 int RunRecords(const CommandLine& line, const CliStreams& streams) {
-  const RecordReading reading = ReadRecordFile(line.recordFile);
+  const SettingsFolder::Places places = SettingsFolder::OfThisProcess();
+  // Reading makes no folder: the rule alone says where the records would be.
+  const std::filesystem::path folder = SettingsFolder::Choose(places);
+  const std::filesystem::path file = RecordFileOf(line, folder);
+  const std::string shownFile = Utf8FromPath(file);
+  const RecordReading reading = ReadRecordFile(file);
   if (!reading.Ok()) {
-    std::fprintf(streams.err, "velmo-cli: %s: %s\n", line.recordFile.c_str(), reading.error.c_str());
+    std::fprintf(streams.err, "velmo-cli: %s: %s\n", shownFile.c_str(), reading.error.c_str());
+    if (!line.recordFile) {
+      std::fprintf(streams.err, "velmo-cli: %s; \"velmo-cli records FILE\" reads another file\n",
+                   WhereLooked(places, folder).c_str());
+    }
     return kExitFailure;
   }
   for (const std::string& warning : reading.warnings) {
-    std::fprintf(streams.err, "velmo-cli: %s: %s\n", line.recordFile.c_str(), warning.c_str());
+    std::fprintf(streams.err, "velmo-cli: %s: %s\n", shownFile.c_str(), warning.c_str());
   }
   std::vector<const RecordEntry*> shown;
   for (const RecordEntry& entry : reading.records) {

@@ -1,7 +1,7 @@
 #pragma once
 // The module choice outlives one run of velmo-cli as it outlives one session
-// in the window: the last document and its chosen modules, kept in the
-// working directory beside CONFIG.INI.
+// in the window: the last document and its chosen modules, kept beside
+// CONFIG.INI in the settings folder.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,13 +9,15 @@
 #include <system_error>
 #include <vector>
 
+#include "SettingsFolder.h"
+
 namespace velmo::cli {
 
 struct SelectionRecord {
   std::string documentPath;
   std::vector<std::uint8_t> modules;
 
-  static constexpr const char* kFileName = "SELECTION.INI";
+  static constexpr std::string_view kFileName = SettingsFolder::kSelectionName;
 
   // None when there is no record or it cannot be read as one.
   static std::optional<SelectionRecord> Load(const std::filesystem::path& directory);

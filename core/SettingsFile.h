@@ -1,6 +1,6 @@
 #pragma once
 // "CONFIG.INI" (the two speed factors) and "README.TXT" (the instructions) in
-// the working directory.
+// the settings folder (SettingsFolder.h says which folder that is).
 #include <filesystem>
 #include <string>
 #include <string_view>

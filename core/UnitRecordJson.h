@@ -9,7 +9,7 @@
 namespace velmo {
 
 inline constexpr std::string_view kCompletedEnding = "completed";
-// The record file in the working directory (the settings folder for the window).
+// The record file of the settings folder (SettingsFolder.h), for both programs.
 inline constexpr std::string_view kRecordFileName = "UPGRADES.JSONL";
 
 // One line of JSON with its '\n'.

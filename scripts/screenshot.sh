@@ -40,9 +40,12 @@ wait_for 10 test -e "$port" || { echo "The simulated scanner did not start:" >&2
 start_xvfb 1280x800x24 "$work" || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=$xvfb_display
 
-# The window reads README.TXT from and writes CONFIG.INI to its working
-# directory; the document beside them shows as a plain name in the path box.
+# A CONFIG.INI makes the working directory the window's settings folder, so
+# README.TXT is read and UPGRADES.JSONL written there; the document beside
+# them shows as a plain name in the path box.
+default_settings='Call speed factor:180\r\nFrame speed factor:20\r\n'
 cp docs/README.TXT "$build/samples/SAMPLE.BIN" "$work/"
+printf '%b' "$default_settings" >"$work/CONFIG.INI"
 (cd "$work" && exec "$root/$build/ui/qt/velmo" --port "$port" --document SAMPLE.BIN --start \
   --screenshot "$work/screenshot.png" --screenshot-after "$after_ms") >"$work/velmo.log" 2>&1 &
 velmo_pid=$!
@@ -94,6 +97,7 @@ wait_for 10 test -e "$win/scanner" || { echo "The second simulated scanner did n
 ln -sfn "$win/scanner" "$WINEPREFIX/dosdevices/com1"
 
 cp docs/README.TXT "$build/samples/SAMPLE.BIN" "$win/"
+printf '%b' "$default_settings" >"$win/CONFIG.INI"
 (cd "$win" && exec wine "$win_build/ui/win32/velmo.exe") >"$win/velmo.log" 2>&1 &
 velmo_pid=$!
 pids+=("$velmo_pid")

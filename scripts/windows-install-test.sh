@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Windows installer silently in the running Wine prefix, checks
 # that the installed velmo-cli.exe runs and that the Start-menu entry and the
-# uninstaller's registration exist, then uninstalls silently and checks that
+# uninstaller's registration exist and that the programs keep their files in
+# the user's folder, then uninstalls silently and checks that
 # the program folder, the entry and the registration are gone.
 #   bash scripts/windows-install-test.sh dist/velmo-VERSION-windows-x64-setup.exe
 # Needs WINEPREFIX set (scripts/windows.sh does).
@@ -25,6 +26,25 @@ wine "$installer" /S || fail "the silent install failed"
 version=$(cd "$program_dir" && wine ./velmo-cli.exe --version | tr -d '\r') || fail "velmo-cli.exe --version failed"
 echo "installed: $version"
 [ -f "$start_link" ] || fail "no Start-menu entry at $start_link"
+# The Start-menu entry starts the program in the install folder, which holds
+# README.TXT: the records are still those of the user's folder, as from any
+# other folder, and nothing is written beside the program.
+user_dir="$(wine_folder APPDATA)/Velmo"
+mkdir -p "$user_dir"
+record='{"end":"2026-12-13T05:41:49.007Z","ending":"completed","port":{"path":"COM3"}}'
+echo "$record" >"$user_dir/UPGRADES.JSONL"
+elsewhere=$(mktemp -d)
+from_install=$(cd "$program_dir" && wine ./velmo-cli.exe records --json | tr -d '\r') ||
+  fail "velmo-cli.exe records failed in $program_dir"
+from_elsewhere=$(cd "$elsewhere" && wine "$program_dir/velmo-cli.exe" records --json | tr -d '\r') ||
+  fail "velmo-cli.exe records failed in $elsewhere"
+rm -rf "$elsewhere" "$user_dir/UPGRADES.JSONL"
+[ "$from_install" = "$record" ] || fail "records in the install folder read \"$from_install\", not $user_dir"
+[ "$from_elsewhere" = "$record" ] || fail "records in another folder read \"$from_elsewhere\", not $user_dir"
+for name in CONFIG.INI SELECTION.INI UPGRADES.JSONL; do
+  gone "$program_dir/$name" || fail "$name was written into $program_dir"
+done
+echo "installer test: the records of $user_dir are read from the install folder and from elsewhere"
 uninstaller=$(wine reg query "$uninstall_key" /v QuietUninstallString | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
 [ -n "$uninstaller" ] || fail "the uninstaller is not registered under $uninstall_key"
 

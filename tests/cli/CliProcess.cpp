@@ -12,7 +12,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -39,6 +42,18 @@ bool WaitForExit(pid_t pid, std::chrono::milliseconds timeout) {
   return ready > 0;
 }
 
+// This environment, with the user's folder moved into `directory`: a run never
+// reads or writes the settings and records of whoever runs the tests.
+std::vector<std::string> IsolatedEnvironment(const std::filesystem::path& directory) {
+  constexpr std::string_view kConfigHome = "XDG_CONFIG_HOME=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(kConfigHome)) entries.emplace_back(*entry);
+  }
+  entries.push_back(std::string(kConfigHome) + UserFolderOf(directory).parent_path().string());
+  return entries;
+}
+
 }  // namespace
 
 CliProcess::CliProcess(const std::string& program, const std::vector<std::string>& args,
@@ -48,6 +63,10 @@ CliProcess::CliProcess(const std::string& program, const std::vector<std::string
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> environment = IsolatedEnvironment(directory);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -55,7 +74,7 @@ CliProcess::CliProcess(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -102,6 +121,10 @@ std::optional<CliResult> CliProcess::Wait(std::chrono::milliseconds timeout) {
   result.out = ReadAll(outPath_);
   result.err = ReadAll(errPath_);
   return result;
+}
+
+std::filesystem::path UserFolderOf(const std::filesystem::path& directory) {
+  return directory / "user-config" / "velmo";
 }
 
 std::vector<std::string> AtQuickestPacing(std::vector<std::string> args) {

@@ -19,7 +19,8 @@ struct CliResult {
 
 class CliProcess {
  public:
-  // Starts `program args...` in `directory`; stdout and stderr go to files there.
+  // Starts `program args...` in `directory`; stdout and stderr go to files
+  // there, and the user's folder of the run is UserFolderOf(directory).
   CliProcess(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& directory);
   ~CliProcess();  // kills a process that is still running
   CliProcess(const CliProcess&) = delete;
@@ -36,6 +37,9 @@ class CliProcess {
   pid_t pid_ = -1;
   std::filesystem::path outPath_, errPath_;
 };
+
+// The user's folder of a run in `directory`, apart from the real one.
+std::filesystem::path UserFolderOf(const std::filesystem::path& directory);
 
 // `args` with the pacing that makes a session against the simulator quickest.
 std::vector<std::string> AtQuickestPacing(std::vector<std::string> args);

@@ -57,7 +57,7 @@ class CliRecordTest : public ::testing::Test {
 
   TempDir temp;
   const std::filesystem::path dir = temp.Path();
-  const std::filesystem::path defaultFile = dir / "UPGRADES.JSONL";
+  const std::filesystem::path defaultFile = UserFolderOf(dir) / "UPGRADES.JSONL";
   std::string application;
   std::unique_ptr<PtyScannerServer> server;
 };
@@ -166,6 +166,81 @@ TEST_F(CliRecordTest, TornLastLineIsSkippedAndTheNextRecordStaysWhole) {
   EXPECT_EQ(count, 2u);
   EXPECT_NE(shown.err.find("line 2 is not a whole record"), std::string::npos) << shown.err;
 }
+
+// Without a FILE, "records" reads where the operations and the window write:
+// the working directory when it holds CONFIG.INI, SELECTION.INI or
+// UPGRADES.JSONL, else the user's folder. A named file always wins.
+struct RecordsPlaceCase {
+  const char* name;
+  std::vector<std::string> inWorking;  // files of the working directory; UPGRADES.JSONL holds a "working" record
+  bool userRecords;                    // the user's folder holds a "user" record
+  std::vector<std::string> args;       // after "records"
+  std::string shown;                   // the record listed; empty: none, and `err` says why
+  std::vector<std::string> err;        // parts of stderr; "@" stands for the working directory
+};
+
+class RecordsPlace : public testing::TestWithParam<RecordsPlaceCase> {
+ protected:
+  static std::string Record(const std::string& where) {
+    return R"({"end":"2026-12-13T05:41:49.007Z","ending":"completed","port":{"path":")" + where + "\"}}\n";
+  }
+  TempDir temp;
+  const std::filesystem::path dir = temp.Path();
+};
+
+TEST_P(RecordsPlace, WorkingDirectoryWithFilesElseUserFolder) {
+  const RecordsPlaceCase& c = GetParam();
+  for (const std::string& name : c.inWorking) temp.Write(name, name == "UPGRADES.JSONL" ? Record("working") : "");
+  if (c.userRecords) {
+    std::filesystem::create_directories(UserFolderOf(dir));
+    std::ofstream(UserFolderOf(dir) / "UPGRADES.JSONL") << Record("user");
+  }
+  temp.Write("named.jsonl", Record("named"));
+
+  std::vector<std::string> args{"records", "--json"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const CliResult result = RunToEnd(VELMO_CLI_PROGRAM, args, dir, kRunTimeout);
+  if (c.shown.empty()) {
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.out, "");
+  } else {
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, Record(c.shown));
+  }
+  for (std::string part : c.err) {
+    if (const std::size_t at = part.find('@'); at != std::string::npos) part.replace(at, 1, dir.string());
+    EXPECT_NE(result.err.find(part), std::string::npos) << part << "\n" << result.err;
+  }
+  if (c.err.empty()) {
+    EXPECT_EQ(result.err, "");
+  }
+  if (!c.args.empty()) {
+    EXPECT_EQ(result.err.find("looked in"), std::string::npos) << "a named file is not looked for";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordsPlace,
+    testing::Values(
+        RecordsPlaceCase{"UserFolderWhenTheWorkingDirectoryHoldsNone", {"README.TXT"}, true, {}, "user", {}},
+        RecordsPlaceCase{"WorkingDirectoryWithItsRecords", {"UPGRADES.JSONL"}, true, {}, "working", {}},
+        RecordsPlaceCase{"NamedFileWins", {"UPGRADES.JSONL"}, true, {"named.jsonl"}, "named", {}},
+        RecordsPlaceCase{"NoneAnywhereSaysWhere",
+                         {},
+                         false,
+                         {},
+                         "",
+                         {"@/user-config/velmo/UPGRADES.JSONL: ",
+                          "looked in the user's folder, as the working directory @ holds none of CONFIG.INI, "
+                          "SELECTION.INI, UPGRADES.JSONL; \"velmo-cli records FILE\" reads another file"}},
+        RecordsPlaceCase{"SettingsWithoutRecordsSaysWhere",
+                         {"CONFIG.INI"},
+                         true,
+                         {},
+                         "",
+                         {"@/UPGRADES.JSONL: ", "looked in the working directory only, as it holds one of CONFIG.INI"}},
+        RecordsPlaceCase{"MissingNamedFileIsNamedAlone", {}, true, {"gone.jsonl"}, "", {"velmo-cli: gone.jsonl: "}}),
+    [](const testing::TestParamInfo<RecordsPlaceCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace velmo::test

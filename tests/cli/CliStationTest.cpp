@@ -86,7 +86,7 @@ class CliStationTest : public ::testing::Test {
 
   std::map<std::string, json> RecordsByPort() const {
     std::map<std::string, json> records;
-    std::ifstream in(dir / "UPGRADES.JSONL");
+    std::ifstream in(UserFolderOf(dir) / "UPGRADES.JSONL");
     for (std::string line; std::getline(in, line);) {
       const json record = json::parse(line);
       records[record["port"]["path"].get<std::string>()] = record;
@@ -209,7 +209,7 @@ TEST_F(CliStationTest, IdentifyReadsSeriesIdentityAndTextsAndWritesNothing) {
   EXPECT_NE(SummaryRow(all.out, blankPort).find("blank"), std::string::npos) << all.out;
   EXPECT_NE(SummaryRow(all.out, oldPort).find("series 27"), std::string::npos) << all.out;
 
-  EXPECT_FALSE(std::filesystem::exists(dir / "UPGRADES.JSONL"));
+  EXPECT_FALSE(std::filesystem::exists(UserFolderOf(dir) / "UPGRADES.JSONL"));
   for (const auto& server : servers) {
     const std::vector<ReceivedFrame> frames = server->Received();
     EXPECT_TRUE(std::none_of(frames.begin(), frames.end(), [](const ReceivedFrame& frame) {

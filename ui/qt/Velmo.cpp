@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include <QFile>
 #include <QTimer>
 
 #include "DialogFont.h"
@@ -13,7 +12,6 @@
 #include "SettingsFile.h"
 #include "SettingsFolder.h"
 #include "TerminationWatch.h"
-#include "UserConfigFolder.h"
 #include "VelmoDlg.h"
 #include "WindowPicture.h"
 
@@ -22,17 +20,16 @@ namespace {
 
 constexpr int kScreenshotFailed = 1;
 
-// Where CONFIG.INI and README.TXT live: the working directory when it holds
-// them, else the user's folder, seeded with the README.TXT shipped beside the
-// program (a build tree) or in its installed data folder.
+// The folder of CONFIG.INI and UPGRADES.JSONL by the one folder rule, given
+// the README.TXT shipped beside the program (a build tree) or in its installed
+// data folder when it has none.
 std::filesystem::path ChooseSettingsFolder() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  const std::filesystem::path programFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const SettingsFolder::Places places = SettingsFolder::OfThisProcess();
+  const std::filesystem::path folder = SettingsFolder::Make(places);
   const std::filesystem::path instructions = SettingsFile::kInstructionsName;
-  return SettingsFolder::Choose(
-      error ? std::filesystem::path(".") : current, UserConfigFolder(),
-      {programFolder / instructions, programFolder / ".." / "share" / "velmo" / instructions});
+  SettingsFolder::ProvideInstructions(
+      folder, {places.programFolder / instructions, places.programFolder / ".." / "share" / "velmo" / instructions});
+  return folder;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "Velmo.h"
 
 #include <filesystem>
-#include <string>
 
 #include <windows.h>
 
@@ -11,29 +10,18 @@
 #include "SettingsFile.h"
 #include "SettingsFolder.h"
 #include "SystemPresenter.h"
-#include "UserConfigFolder.h"
 #include "VelmoDlg.h"
 
 namespace velmo {
 namespace {
 
-std::filesystem::path ProgramFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return std::filesystem::path(path.substr(0, length)).parent_path();
-    path.resize(path.size() * 2);  // cut short: a longer buffer
-  }
-}
-
-// Where CONFIG.INI and README.TXT live: the working directory when it holds
-// them, else the user's folder, seeded with the README.TXT shipped beside the program.
+// The folder of CONFIG.INI and UPGRADES.JSONL by the one folder rule, given
+// the README.TXT shipped beside the program when it has none.
 std::filesystem::path ChooseSettingsFolder() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return SettingsFolder::Choose(error ? std::filesystem::path(".") : current, UserConfigFolder(),
-                                {ProgramFolder() / SettingsFile::kInstructionsName});
+  const SettingsFolder::Places places = SettingsFolder::OfThisProcess();
+  const std::filesystem::path folder = SettingsFolder::Make(places);
+  SettingsFolder::ProvideInstructions(folder, {places.programFolder / SettingsFile::kInstructionsName});
+  return folder;
 }
 
 }  // namespace

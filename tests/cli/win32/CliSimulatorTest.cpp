@@ -2,6 +2,8 @@
 // port named by VELMO_SIM_PORT. Each suite has a simulator of its own, started
 // with the fault it needs (tests/cli/CMakeLists.txt); the simulator keeps its
 // memories in VELMO_SIM_MEMORY and logs the frames it receives to VELMO_SIM_LOG.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,8 @@ class CliOnComPort : public ::testing::Test {
     ASSERT_TRUE(samples::WriteAll(dir));
     application = (dir / samples::kApplicationFile).string();
     host = (dir / samples::kHostFile).string();
+    // The runs' user folder, apart from the prefix's own: inherited by every velmo-cli.exe started.
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"APPDATA", userFolder.parent_path().wstring().c_str()));
   }
 
   // `args` with the quickest pacing.
@@ -125,6 +129,7 @@ class CliOnComPort : public ::testing::Test {
 
   TempDir temp;
   const std::filesystem::path dir = temp.Path();
+  const std::filesystem::path userFolder = dir / "AppData" / "Velmo";
   std::string port, application, host;
 };
 
@@ -222,7 +227,7 @@ TEST_F(Station, EveryPortCompletesAndIsIdentified) {
 
   const ConsoleResult upgrade = Run(onEveryPort({"upgrade", application}));
   EXPECT_EQ(upgrade.status, 0) << upgrade.out << upgrade.err;
-  std::ifstream records(dir / "UPGRADES.JSONL");
+  std::ifstream records(userFolder / "UPGRADES.JSONL");
   std::size_t completed = 0;
   for (std::string line; std::getline(records, line);)
     completed += line.find(R"("ending":"completed")") != std::string::npos;

@@ -1,0 +1,11 @@
+#include "ProgramFolder.h"
+
+namespace velmo {
+
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program.parent_path();
+}
+
+}  // namespace velmo
