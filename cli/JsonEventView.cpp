@@ -50,20 +50,10 @@ double Seconds(JsonEventView::Clock::duration span) {
   return std::round(std::chrono::duration<double>(span).count() * 1000.0) / 1000.0;
 }
 
-// Where a refused block or a differing read-back stopped the transfer; null for any other ending.
-json FailureOf(Ending ending, const std::optional<FailurePlace>& place) {
-  const bool blockFailed =
-      ending == Ending::WriteError || ending == Ending::ReadError || ending == Ending::DataIncorrect;
-  if (!blockFailed || !place) return nullptr;
-  if (place->closingFrame) {
-    return {{"closing_frame", true}, {"module", nullptr}, {"block", nullptr}, {"scanner_address", nullptr},
-            {"differing_address", nullptr}};
-  }
-  return {{"closing_frame", false},
-          {"module", place->moduleIndex},
-          {"block", place->block},
-          {"scanner_address", place->address},
-          {"differing_address", place->differingAddress ? json(*place->differingAddress) : json(nullptr)}};
+// Where the session failed or, stopped or cut off, where it stood: as the unit's record has it.
+json FailureOf(Ending ending, const SessionMachine& machine) {
+  const std::optional<FailurePlace> place = UnitRecordCollector::FailureOf(ending, machine);
+  return place ? FailureJson(*place) : json(nullptr);
 }
 
 }  // namespace
@@ -202,7 +192,7 @@ void JsonEventView::Finish(Ending ending) {
   ended["ending"] = UnitRecordCollector::EndingName(ending);
   ended["status"] = ExitStatusFor(ending);
   ended["message"] = message_;
-  ended["failure"] = FailureOf(ending, machine_.LastFailure());
+  ended["failure"] = FailureOf(ending, machine_);
   writer_.Write(ended);
 }
 

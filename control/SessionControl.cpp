@@ -268,7 +268,6 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
     case Note::Linked: view_.SetNotice(std::string(n.Erasing() ? texts::kNoticeLinkedErase : texts::kNoticeLinked)); break;
     case Note::Erased:
       StopSession();
-      machine_.SetPhase(RunPhase::Resumed);
       BeginExchange(true);
       break;
     case Note::Restart:
@@ -339,7 +338,7 @@ void SessionControl::OnFailed(FailKind kind) {
 std::string SessionControl::FailurePlaceText() const {
   const std::optional<FailurePlace>& place = machine_.LastFailure();
   if (!place) return {};
-  if (place->closingFrame) return std::string(texts::kFailedAtClosing);
+  if (place->point == ExchangePoint::ClosingFrame) return std::string(texts::kFailedAtClosing);
   const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
   if (modules == nullptr || place->moduleIndex >= modules->size()) return {};
   return texts::FailedAt(DisplayText((*modules)[place->moduleIndex].name), place->block, place->blocks, place->address,

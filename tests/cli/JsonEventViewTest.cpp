@@ -132,7 +132,8 @@ TEST_F(JsonEventViewTest, OneEndedEventWithTheEndingItsStatusAndMessage) {
   EXPECT_EQ(ended["ending"], "read-error");
   EXPECT_EQ(ended["status"], 7);
   EXPECT_EQ(ended["message"], texts::kScannerReadError);
-  EXPECT_TRUE(ended["failure"].is_null());  // the machine saw no failed block
+  // The machine saw no failed block: the failure is where the exchange stood, as in the record.
+  EXPECT_EQ(ended["failure"]["place"], "handshake");
   // The complaint stays human, on stderr.
   EXPECT_EQ(Text(err), std::string(texts::kComReadError) + "\n" + std::string(texts::kScannerReadError) + "\n");
 }
