@@ -47,7 +47,6 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
   if (plan.previousChoice) loader_.Restore(plan.previousDocument, *plan.previousChoice);
   view_.RequestModules(plan.modules);
   control_.SetObserver([this](const Notification& notification) {
-    collector_.OnNotification(notification);
     if (jsonView_) jsonView_->OnNotification(notification);
   });
   loop_.Attach(control_);

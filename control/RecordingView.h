@@ -3,6 +3,7 @@
 // unit's record to `write` when a session that reached a unit ends.
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "ForwardingView.h"
 #include "UnitRecordCollector.h"
@@ -16,16 +17,22 @@ class RecordingView final : public ForwardingView {
       : ForwardingView(inner), collector_(collector), write_(std::move(write)) {}
 
   void OnEnding(Ending ending) override {
-    collector_.OnEnding();
+    message_.clear();
     ending_ = ending;
     inner_.OnEnding(ending);
   }
   void ShowMessage(const std::string& text) override {
-    collector_.OnMessage(text);
     // The ending's message: a window's box waits for the operator, and the
     // record holds when the session ended, not when the box was closed.
-    if (ending_) Record(*ending_);
+    if (ending_) {
+      message_ = text;
+      Record(*ending_);
+    }
     inner_.ShowMessage(text);
+  }
+  void OnModuleProgress(std::size_t moduleIndex, std::uint32_t bytesDone, std::uint32_t length) override {
+    collector_.MarkTransferStart();
+    inner_.OnModuleProgress(moduleIndex, bytesDone, length);
   }
   void OnSessionEnded(Ending ending) override {
     // Written before the front end hears of the end, so a finished run has its record.
@@ -39,12 +46,13 @@ class RecordingView final : public ForwardingView {
   void Record(Ending ending) {
     if (recorded_) return;
     recorded_ = true;
-    if (const auto record = collector_.End(ending); record && write_) write_(*record);
+    if (const auto record = collector_.End(ending, message_); record && write_) write_(*record);
   }
 
   UnitRecordCollector& collector_;
   RecordWriter write_;
   std::optional<Ending> ending_;  // announced, the session not yet ended
+  std::string message_;           // the ending's
   bool recorded_ = false;
 };
 

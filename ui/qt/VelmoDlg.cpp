@@ -75,7 +75,6 @@ CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices p
   m_frameSpeed = Widget<QScrollBar>(controls_, ids::kFrameSpeedSlider);
 
   relay_.SetHandler([this](const SessionNotification& notification) { control_.OnNotification(notification); });
-  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
   connect(&timer_, &QTimer::timeout, this, [this] { control_.OnTimer(); });
   ConnectControls();
   OnInitDialog();

@@ -103,7 +103,6 @@ CVelmoDlg::CVelmoDlg(WinPresenter& presenter, PortChoices ports, std::filesystem
           *this, collector_,
           AppendRecordsTo(workingDirectory_ / kRecordFileName, [this](const std::string& text) { ShowMessage(text); })),
       control_(recordingView_, *link_, machine_, loader_, speeds_) {
-  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
 }
 
 CVelmoDlg::~CVelmoDlg() {
