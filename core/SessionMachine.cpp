@@ -60,8 +60,7 @@ void SessionMachine::HandOver(SessionSetup setup) {
   writeBackStep_ = WriteBackStep::None;
   moduleBytesDone_ = 0;
   failure_.reset();
-  transfers_.clear();
-  for (const std::uint8_t index : setup_.selection) transfers_.push_back({index});
+  ResetTransfers();
   identityRead_.reset();
   writtenBack_.reset();
   eraseAnnounced_ = false;
@@ -81,8 +80,7 @@ bool SessionMachine::AwaitingHandshake() const { return ProtocolState() == kHand
 void SessionMachine::DeliverSelection(std::optional<std::vector<std::uint8_t>> chosen) {
   if (chosen) {
     setup_.selection = std::move(*chosen);
-    transfers_.clear();
-    for (const std::uint8_t index : setup_.selection) transfers_.push_back({index});
+    ResetTransfers();
   }
   // Release: the monitor that sees Done sees the selection written before it.
   selectionReply_.store(SelectionReply::Done, std::memory_order_release);
@@ -440,6 +438,11 @@ const ModuleEntry* SessionMachine::CurrentModule() const {
 }
 
 std::uint32_t SessionMachine::CurrentIndex() const { return setup_.selection[selectionPos_]; }
+
+void SessionMachine::ResetTransfers() {
+  transfers_.clear();
+  for (const std::uint8_t index : setup_.selection) transfers_.push_back({index});
+}
 
 ModuleTransfer* SessionMachine::CurrentTransfer() {
   return selectionPos_ < transfers_.size() ? &transfers_[selectionPos_] : nullptr;

@@ -100,8 +100,8 @@ class SessionMachine {
   ScannerInfoBlock& InfoBlock() { return infoBlock_; }
 
   // The facts of this Start, across its restarts. The monitor writes them, so
-  // the front end reads them only once the monitor is halted (the record is
-  // taken after the exchange is halted).
+  // the front end reads them only once the monitor is halted: the record's
+  // UnitRecordCollector::End and the JSON ended event run after HaltExchange.
   //
   // Of the last Failed notification of this Start: a refused or differing block, or the closing frame.
   const std::optional<FailurePlace>& LastFailure() const { return failure_; }
@@ -168,6 +168,8 @@ class SessionMachine {
   // Null when the selection position or the index it names is out of range.
   const ModuleEntry* CurrentModule() const;
   std::uint32_t CurrentIndex() const;
+  // One untouched entry per selected module.
+  void ResetTransfers();
   // The current module's facts; null out of range, as CurrentModule.
   ModuleTransfer* CurrentTransfer();
   void NoteIdentity() {
