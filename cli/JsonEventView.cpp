@@ -34,22 +34,6 @@ double Seconds(JsonEventView::Clock::duration span) {
   return std::round(std::chrono::duration<double>(span).count() * 1000.0) / 1000.0;
 }
 
-// Where a refused block or a differing read-back stopped the transfer; null for any other ending.
-json FailureOf(Ending ending, const std::optional<FailurePlace>& place) {
-  const bool blockFailed =
-      ending == Ending::WriteError || ending == Ending::ReadError || ending == Ending::DataIncorrect;
-  if (!blockFailed || !place) return nullptr;
-  if (place->closingFrame) {
-    return {{"closing_frame", true}, {"module", nullptr}, {"block", nullptr}, {"scanner_address", nullptr},
-            {"differing_address", nullptr}};
-  }
-  return {{"closing_frame", false},
-          {"module", place->moduleIndex},
-          {"block", place->block},
-          {"scanner_address", place->address},
-          {"differing_address", place->differingAddress ? json(*place->differingAddress) : json(nullptr)}};
-}
-
 }  // namespace
 
 JsonEventView::JsonEventView(SessionView& inner, JsonLineWriter& writer, FailureSource failure,
@@ -175,7 +159,8 @@ void JsonEventView::Finish(Ending ending) {
   ended["ending"] = UnitRecordCollector::EndingName(ending);
   ended["status"] = ExitStatusFor(ending);
   ended["message"] = message_;
-  ended["failure"] = FailureOf(ending, failure_ ? failure_() : std::nullopt);
+  const std::optional<FailurePlace> place = failure_ ? failure_(ending) : std::nullopt;
+  ended["failure"] = place ? FailureJson(*place) : json(nullptr);
   writer_.Write(ended);
 }
 

@@ -24,8 +24,8 @@ class JsonEventView final : public ForwardingView {
   // Progress is sampled: at most one event per spacing, ten a second.
   static constexpr std::chrono::milliseconds kProgressSpacing{100};
 
-  // `failure`: where the session's exchange failed; asked once the session has ended.
-  using FailureSource = std::function<std::optional<FailurePlace>()>;
+  // `failure`: where a session that ended so failed, or stood; asked once it has ended.
+  using FailureSource = std::function<std::optional<FailurePlace>(Ending)>;
   JsonEventView(SessionView& inner, JsonLineWriter& writer, FailureSource failure,
                 std::function<Clock::time_point()> now = Clock::now);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ExitStatus.h"
@@ -68,18 +70,26 @@ std::string HostColumn(const json& record) {
   return host.is_null() ? "-" : Text(host);
 }
 
+// "module 2, block 30, address 0x201D00", or the point of the exchange that is not a block.
+std::string FailureText(const json& failure) {
+  const std::optional<std::uint64_t> block = FailureBlockNumber(failure);
+  const std::string place = Text(Field(failure, {"place"}));
+  // Records of earlier versions name no place: they located module blocks only.
+  if (!block || (!place.empty() && place != ExchangePointName(ExchangePoint::ModuleBlock))) return place;
+  const json& address = Field(failure, {"scanner_address"});
+  char where[80];
+  std::snprintf(where, sizeof where, "module %s, block %llu, address 0x%05llX",
+                Text(Field(failure, {"module"})).c_str(), static_cast<unsigned long long>(*block),
+                address.is_number_unsigned() ? static_cast<unsigned long long>(address.get<std::uint64_t>()) : 0ULL);
+  return where;
+}
+
 std::string ResultColumn(const json& record) {
   const std::string ending = Text(Field(record, {"ending"}));
   if (ending == kCompletedEnding) return ending;
   std::string result = ending;
   if (const json& failure = Field(record, {"failure"}); failure.is_object()) {
-    char where[80];
-    std::snprintf(where, sizeof where, " (module %s, block %s, address 0x%05llX)",
-                  Text(Field(failure, {"module"})).c_str(), Text(Field(failure, {"block"})).c_str(),
-                  Field(failure, {"scanner_address"}).is_number_unsigned()
-                      ? static_cast<unsigned long long>(Field(failure, {"scanner_address"}).get<std::uint64_t>())
-                      : 0ULL);
-    result += where;
+    if (const std::string where = FailureText(failure); !where.empty()) result += " (" + where + ")";
   }
   // One row per record: the lines under a message (where it failed, a changed document) stay in the JSON.
   std::string message = Text(Field(record, {"message"}));

@@ -20,6 +20,10 @@ class RecordingView final : public ForwardingView {
     Record(ending, message);
     inner_.OnEnding(ending, message);
   }
+  void OnModuleStarted(std::size_t moduleIndex, const ModuleEntry& module) override {
+    collector_.MarkTransferStart();  // the first module's start counts
+    inner_.OnModuleStarted(moduleIndex, module);
+  }
   void OnSessionEnded(Ending ending) override {
     Record(ending, {});  // only when the ending was not announced
     recorded_ = false;

@@ -262,7 +262,6 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
   // would otherwise start again a session the operator stopped.
   if (!running_ || notification.session != session_) return;
   const Notification& n = notification.notification;
-  if (observer_) observer_(n);
   // The port's own failures may come before the scanner ever answered; every other note follows an answer.
   if (n.note != Note::WriteError && n.note != Note::ReadError && n.note != Note::LinkLost) scannerAnswered_ = true;
   const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
@@ -300,7 +299,6 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
       break;
     case Note::Erased:
       StopSession();
-      machine_.SetPhase(RunPhase::Resumed);
       view_.OnUnitRestarting(true);
       BeginExchange(true);
       break;
@@ -371,7 +369,7 @@ void SessionControl::OnFailed(FailKind kind) {
 std::string SessionControl::FailurePlaceText() const {
   const std::optional<FailurePlace>& place = machine_.LastFailure();
   if (!place) return {};
-  if (place->closingFrame) return std::string(texts::kFailedAtClosing);
+  if (place->point == ExchangePoint::ClosingFrame) return std::string(texts::kFailedAtClosing);
   const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
   if (modules == nullptr || place->moduleIndex >= modules->size()) return {};
   return texts::FailedAt(DisplayText((*modules)[place->moduleIndex].name), place->block, place->blocks, place->address,

@@ -48,8 +48,6 @@ class SessionControl {
   void ResetArrows();
   // A notification queued by the link; those of a halted session are ignored.
   void OnNotification(const SessionNotification& notification);
-  // Sees every notification the control accepts, before it acts on it: the unit's record.
-  void SetObserver(std::function<void(const Notification&)> observer) { observer_ = std::move(observer); }
   // Closing the front end: halts a running session, closes the document and the port.
   void Shutdown();
 
@@ -113,7 +111,6 @@ class SessionControl {
   bool lastExchangeErasing_ = false;  // the exchange begun last began with the erase notice
   bool writeErrorShown_ = false;  // the link's write and read errors are shown once per exchange
   bool readErrorShown_ = false;
-  std::function<void(const Notification&)> observer_;
 };
 
 }  // namespace velmo

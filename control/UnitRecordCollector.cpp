@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "BlockCodec.h"
 #include "BuildVersion.h"
 #include "DisplayText.h"
 #include "Sha256.h"
@@ -15,9 +14,6 @@
 
 namespace velmo {
 namespace {
-
-// What the closing write-back records of the document's texts (first bytes of each field).
-constexpr std::size_t kRecordedDate = 11, kRecordedVersion = 10;
 
 struct EndingRow {
   Ending ending;
@@ -41,15 +37,13 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string FieldText(const std::array<char, 20>& field, std::size_t count) {
-  const auto end = std::find(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(count), '\0');
-  return DisplayText(std::string(field.begin(), end), TextEnd::MayBeCut);
-}
-
 SectorTexts TextsOf(const ScannerInfoBlock& block, Sector sector) {
   return {DisplayText(block.VersionText(sector), TextEnd::MayBeCut),
           DisplayText(block.DateText(sector), TextEnd::MayBeCut)};
 }
+
+// The document was refused or the port could not be opened: no unit to speak of.
+bool ReachedUnit(Ending ending) { return ending != Ending::DocumentRefused && ending != Ending::PortUnavailable; }
 
 bool IsFailure(Ending ending) {
   return ending != Ending::Completed && ending != Ending::Stopped && ending != Ending::Cancelled;
@@ -63,84 +57,34 @@ std::string_view UnitRecordCollector::EndingName(Ending ending) {
 }
 
 void UnitRecordCollector::Begin(const RecordStart& start) {
-  g_ = {};
-  g_.started = std::chrono::steady_clock::now();
-  g_.record.startTime = UtcNow();
-  g_.record.program = start.program;
-  g_.record.programVersion = ReleaseText();
-  g_.record.port = start.port;
-  g_.record.adapter = start.adapter;
-  g_.record.usbSerial = start.usbSerial;
-  g_.record.operation = start.operation;
-  g_.record.baud = start.baud;
-  g_.record.document.path = start.documentPath;
+  started_ = {};
+  modules_.clear();
+  transferStartTime_.reset();
+  startTime_ = std::chrono::steady_clock::now();
+  started_.startTime = UtcNow();
+  started_.program = start.program;
+  started_.programVersion = ReleaseText();
+  started_.port = start.port;
+  started_.adapter = start.adapter;
+  started_.usbSerial = start.usbSerial;
+  started_.operation = start.operation;
+  started_.baud = start.baud;
+  started_.document.path = start.documentPath;
 
   std::unique_ptr<UpgradeDocument> document;
   if (!UpgradeDocument::Open(start.documentPath, document).Loaded()) return;  // the session refuses it in its words
   std::error_code error;
-  g_.record.document.size = std::filesystem::file_size(start.documentPath, error);
-  g_.record.document.sha256 = Sha256::HexOfFile(start.documentPath).value_or("");
-  g_.record.document.kind = document->Kind();
-  g_.record.document.date = DisplayText(document->Date());
-  g_.record.document.version = DisplayText(document->Version());
-  g_.date = document->DateField();
-  g_.version = document->VersionField();
-  g_.modules = document->Modules();
-  g_.states.assign(g_.modules.size(), {});
+  started_.document.size = std::filesystem::file_size(start.documentPath, error);
+  started_.document.sha256 = Sha256::HexOfFile(start.documentPath).value_or("");
+  started_.document.kind = document->Kind();
+  started_.document.date = DisplayText(document->Date());
+  started_.document.version = DisplayText(document->Version());
+  modules_ = document->Modules();
 }
 
-void UnitRecordCollector::OnNotification(const Notification& notification) {
-  const std::uint32_t index = notification.ModuleIndex();
-  const bool known = index < g_.states.size();
-  switch (notification.note) {
-    case Note::Phase:
-      g_.moduleStarting = false;
-      if (notification.Code() == PhaseCode::Write) g_.direction = Direction::Write;
-      if (notification.Code() == PhaseCode::ReadBack) {
-        if (g_.direction != Direction::Read && g_.record.operation == Operation::UpgradeVerify)
-          g_.verificationStarted = true;
-        g_.direction = Direction::Read;
-      }
-      break;
-    case Note::Module:
-      FinishReadBack();
-      if (!g_.transferStarted) g_.transferStarted = std::chrono::steady_clock::now();
-      if (known) g_.current = index;
-      g_.moduleStarting = true;
-      break;
-    case Note::Progress: {
-      if (!known || g_.moduleStarting) break;  // the module start's own report of 0
-      g_.current = index;
-      ModuleState& state = g_.states[index];
-      // A written block is reported once accepted; a read-back before it is compared.
-      if (g_.direction == Direction::Write) {
-        state.written = notification.BytesDone();
-        state.writeDone = notification.BytesDone() >= g_.modules[index].length;
-      } else if (g_.direction == Direction::Read) {
-        state.read = notification.BytesDone();
-      }
-      break;
-    }
-    case Note::Done: FinishReadBack(); break;
-    case Note::Select:
-    case Note::Version:
-      // The sectors are read only by the first run of a writing operation.
-      if (!g_.record.identity && g_.record.operation != Operation::Verify) g_.record.identity = IdentityNow();
-      break;
-    default: break;
-  }
+void UnitRecordCollector::MarkTransferStart() {
+  if (!transferStartTime_) transferStartTime_ = std::chrono::steady_clock::now();
 }
-
-// The read-back posts no progress after its last block: the next module start,
-// or the end, says the module passed.
-void UnitRecordCollector::FinishReadBack() {
-  if (g_.direction != Direction::Read || !g_.current) return;
-  ModuleState& state = g_.states[*g_.current];
-  state.read = g_.modules[*g_.current].length;
-  state.readDone = true;
-}
-
-RecordedIdentity UnitRecordCollector::IdentityNow() const { return IdentityOf(machine_.InfoBlock()); }
 
 RecordedIdentity UnitRecordCollector::IdentityOf(const ScannerInfoBlock& block) {
   RecordedIdentity identity;
@@ -153,58 +97,46 @@ RecordedIdentity UnitRecordCollector::IdentityOf(const ScannerInfoBlock& block) 
   return identity;
 }
 
-std::optional<FailureLocation> UnitRecordCollector::Location() const {
-  if (!g_.current || g_.direction == Direction::None) return std::nullopt;
-  const ModuleState& state = g_.states[*g_.current];
-  const bool reading = g_.direction == Direction::Read;
-  if (reading ? state.readDone : state.writeDone) return std::nullopt;  // stopped between modules
-  const std::uint32_t block = (reading ? state.read : state.written) / kBlockSize;
-  return FailureLocation{*g_.current, block,
-                         g_.modules[*g_.current].address + block * static_cast<std::uint32_t>(kBlockSize)};
+std::optional<FailurePlace> UnitRecordCollector::FailureOf(Ending ending, const SessionMachine& machine) {
+  if (ending == Ending::Completed || ending == Ending::Cancelled || !ReachedUnit(ending)) return std::nullopt;
+  if (machine.LastFailure()) return machine.LastFailure();
+  return machine.WhereItStands();
 }
 
-ModuleOutcome UnitRecordCollector::OutcomeOf(std::size_t index, Ending ending) const {
-  const ModuleState& state = g_.states[index];
-  const bool writing = g_.record.operation != Operation::Verify;
-  const bool reading = g_.record.operation != Operation::Upgrade;
-  if (reading && state.readDone) return ModuleOutcome::Verified;
-  if (ending != Ending::Completed && g_.current == index && Location()) {
-    return IsFailure(ending) ? ModuleOutcome::Failed : ModuleOutcome::NotReached;
-  }
-  if (writing && state.writeDone) return ModuleOutcome::Written;
-  return ModuleOutcome::NotReached;
-}
-
-std::optional<ScannerTexts> UnitRecordCollector::TextsAtEnd(Ending ending) const {
-  if (!g_.record.identity) return std::nullopt;
-  ScannerTexts texts = g_.record.identity->texts;
-  const bool recorded =
-      g_.verificationStarted || (g_.record.operation == Operation::Upgrade && ending == Ending::Completed);
-  if (recorded) {
-    SectorTexts& sector = g_.record.document.kind == DocumentKind::Host ? texts.host : texts.application;
-    sector = {FieldText(g_.version, kRecordedVersion), FieldText(g_.date, kRecordedDate)};
+// The identity's texts, with the document's in its sector once the closing write-back was accepted.
+std::optional<ScannerTexts> UnitRecordCollector::TextsAtEnd() const {
+  const std::optional<ScannerInfoBlock>& identity = machine_.IdentityRead();
+  if (!identity) return std::nullopt;
+  ScannerTexts texts = IdentityOf(*identity).texts;
+  if (const std::optional<ScannerInfoBlock>& written = machine_.WrittenBack()) {
+    const bool host = started_.document.kind == DocumentKind::Host;
+    (host ? texts.host : texts.application) = TextsOf(*written, host ? Sector::Host : Sector::Application);
   }
   return texts;
 }
 
 std::optional<UnitRecord> UnitRecordCollector::End(Ending ending, const std::string& message) {
-  if (ending == Ending::DocumentRefused || ending == Ending::PortUnavailable) return std::nullopt;
-  if (ending == Ending::Completed) FinishReadBack();
-  UnitRecord record = g_.record;
+  if (!ReachedUnit(ending)) return std::nullopt;
+  UnitRecord record = started_;
   record.endTime = UtcNow();
-  record.durationSeconds = SecondsSince(g_.started);
-  record.transferSeconds = g_.transferStarted ? SecondsSince(*g_.transferStarted) : 0.0;
+  record.durationSeconds = SecondsSince(startTime_);
+  record.transferSeconds = transferStartTime_ ? SecondsSince(*transferStartTime_) : 0.0;
   record.ending = std::string(EndingName(ending));
   record.message = message;
-  if (ending != Ending::Completed) record.failure = Location();
-  record.textsAtEnd = TextsAtEnd(ending);
-  for (const std::uint8_t index : machine_.Setup().selection) {
-    if (index >= g_.modules.size()) continue;
-    const ModuleEntry& module = g_.modules[index];
-    record.modules.push_back({index, module.id, DisplayText(module.name), module.target, module.address, module.length,
-                              OutcomeOf(index, ending)});
-    record.bytesWritten += g_.states[index].written;
-    record.bytesRead += g_.states[index].read;
+  record.failure = FailureOf(ending, machine_);
+  if (const auto& identity = machine_.IdentityRead()) record.identity = IdentityOf(*identity);
+  record.textsAtEnd = TextsAtEnd();
+  // A session cut off in the middle of a module (the link lost, the document
+  // unreadable) leaves that module failed; a stopped one leaves it as it was.
+  const bool cutOff = IsFailure(ending) && record.failure && record.failure->point == ExchangePoint::ModuleBlock;
+  for (const ModuleTransfer& transfer : machine_.Transfers()) {
+    if (transfer.moduleIndex >= modules_.size()) continue;
+    const ModuleEntry& module = modules_[transfer.moduleIndex];
+    const bool failedHere = cutOff && record.failure->moduleIndex == transfer.moduleIndex;
+    record.modules.push_back({transfer.moduleIndex, module.id, DisplayText(module.name), module.target, module.address,
+                              module.length, failedHere ? ModuleOutcome::Failed : transfer.outcome});
+    record.bytesWritten += transfer.bytesWritten;
+    record.bytesRead += transfer.bytesRead;
   }
   return record;
 }

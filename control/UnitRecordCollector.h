@@ -1,15 +1,17 @@
 #pragma once
-// Gathers the record of one unit from what a session reports: the document
-// and port at Start, the identity read at identification, each module's
-// progress, and how the session ended. All calls on the front end's thread.
+// Gathers the record of one unit: the document and port at Start, then at
+// the end what the session machine states of the exchange (the identity it
+// read, each module's outcome, the bytes moved, where it failed or stood).
+// Nothing is worked out again from notifications. All calls on the front
+// end's thread; End only once the monitor is halted, as the machine's facts
+// are read there.
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "Notification.h"
 #include "Operation.h"
 #include "SessionMachine.h"
 #include "SessionView.h"
@@ -33,48 +35,30 @@ class UnitRecordCollector {
 
   // Before Start: reads the document for its size, digest and texts.
   void Begin(const RecordStart& start);
-  // A notification the control accepted, before it acts on it.
-  void OnNotification(const Notification& notification);
-  // The record, with the ending's message, or nothing when the session never
-  // reached a unit (the document was refused or the port could not be opened).
+  // The first module's transfer began (a view hears its first module
+  // progress): the start of the record's transfer time. Later calls keep it.
+  void MarkTransferStart();
+  // The record with the ending's own message (empty when it showed none), or
+  // nothing when the session never reached a unit (the document was refused
+  // or the port could not be opened).
   std::optional<UnitRecord> End(Ending ending, const std::string& message);
 
   static std::string_view EndingName(Ending ending);
   // The unit as its information block shows it, texts decoded for display.
   static RecordedIdentity IdentityOf(const ScannerInfoBlock& block);
+  // Where a session with this ending failed, or stood when it was stopped or
+  // cut off; none for a completed or cancelled one, nor for one that never
+  // reached a unit. Once the monitor is halted.
+  static std::optional<FailurePlace> FailureOf(Ending ending, const SessionMachine& machine);
 
  private:
-  struct ModuleState {
-    std::uint32_t written = 0;  // bytes the scanner accepted
-    std::uint32_t read = 0;     // bytes read back and found equal
-    bool writeDone = false;
-    bool readDone = false;
-  };
-  enum class Direction { None, Write, Read };
-
-  void FinishReadBack();
-  std::optional<FailureLocation> Location() const;
-  ModuleOutcome OutcomeOf(std::size_t index, Ending ending) const;
-  std::optional<ScannerTexts> TextsAtEnd(Ending ending) const;
-  RecordedIdentity IdentityNow() const;
-
-  // Everything gathered since Begin.
-  struct Gathered {
-    UnitRecord record;
-    std::vector<ModuleEntry> modules;  // the document's table, copied: the document may close first
-    std::vector<ModuleState> states;
-    bool verificationStarted = false;
-    bool moduleStarting = false;  // between a module start and its first block
-    Direction direction = Direction::None;
-    std::optional<std::size_t> current;  // module under transfer
-    std::chrono::steady_clock::time_point started{};
-    std::optional<std::chrono::steady_clock::time_point> transferStarted;
-    std::array<char, 20> date{};
-    std::array<char, 20> version{};
-  };
+  std::optional<ScannerTexts> TextsAtEnd() const;
 
   const SessionMachine& machine_;
-  Gathered g_;
+  UnitRecord started_;                // what Begin knows; End completes a copy
+  std::vector<ModuleEntry> modules_;  // the document's table, copied: the document may close first
+  std::chrono::steady_clock::time_point startTime_{};
+  std::optional<std::chrono::steady_clock::time_point> transferStartTime_;
 };
 
 }  // namespace velmo

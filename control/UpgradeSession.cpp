@@ -20,7 +20,6 @@ UpgradeSession::UpgradeSession(SessionView& view, NotificationTransport& transpo
       recordingView_(view, collector_, [this](const UnitRecord& record) { Keep(record); }),
       control_(recordingView_, *link_, machine_, loader_, speeds_) {
   transport.SetHandler([this](const SessionNotification& notification) { control_.OnNotification(notification); });
-  control_.SetObserver([this](const Notification& notification) { collector_.OnNotification(notification); });
 }
 
 UpgradeSession::~UpgradeSession() { Close(); }

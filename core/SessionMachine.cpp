@@ -56,28 +56,39 @@ void SessionMachine::HandOver(SessionSetup setup) {
   switchPending_ = !setup_.identifyOnly;
   phase_ = setup_.operation == Operation::Verify && !setup_.identifyOnly ? RunPhase::Resumed : RunPhase::First;
   selectionPos_ = 0;
-  subStep_ = SubStep::None;
+  identifyStep_ = IdentifyStep::None;
+  writeBackStep_ = WriteBackStep::None;
   moduleBytesDone_ = 0;
   failure_.reset();
-  selectionReply_ = SelectionReply::Asked;
+  ResetTransfers();
+  identityRead_.reset();
+  writtenBack_.reset();
+  eraseAnnounced_ = false;
+  selectionReply_ = SelectionReply::Idle;
   sendBuffer_ = Frame{};
   infoBlock_.Reset();
   SetState(kHandshake);
 }
 
-void SessionMachine::BeginHandshake() { SetState(kHandshake); }
+void SessionMachine::BeginHandshake() {
+  eraseAnnounced_ = false;
+  SetState(kHandshake);
+}
 
 bool SessionMachine::AwaitingHandshake() const { return ProtocolState() == kHandshake; }
 
 void SessionMachine::DeliverSelection(std::optional<std::vector<std::uint8_t>> chosen) {
-  if (chosen) setup_.selection = std::move(*chosen);
+  if (chosen) {
+    setup_.selection = std::move(*chosen);
+    ResetTransfers();
+  }
   // Release: the monitor that sees Done sees the selection written before it.
   selectionReply_.store(SelectionReply::Done, std::memory_order_release);
 }
 
 bool SessionMachine::TakeSelectionRequest() {
   SelectionReply ask = SelectionReply::Ask;
-  return selectionReply_.compare_exchange_strong(ask, SelectionReply::Asked, std::memory_order_acq_rel);
+  return selectionReply_.compare_exchange_strong(ask, SelectionReply::Idle, std::memory_order_acq_rel);
 }
 
 void SessionMachine::ReleaseDocument() {
@@ -121,7 +132,7 @@ Step SessionMachine::Handshake(std::span<const std::uint8_t> reply) {
   if (!IsHandshakeAnswer(reply)) return {};  // the timer offers the word again
   int next = kModuleStart;                   // a run after an erase goes straight to its module
   if (phase_ == RunPhase::First) {
-    subStep_ = SubStep::HostTargetSelected;
+    identifyStep_ = IdentifyStep::HostTargetSelected;
     next = kIdentification;
   } else if (setup_.operation == Operation::Verify) {
     selectionReply_ = SelectionReply::Ask;
@@ -143,29 +154,31 @@ Step SessionMachine::Switch() {
 
 Step SessionMachine::Identification(std::span<const std::uint8_t> reply, bool accepted) {
   if (!accepted) return Repeat();
-  switch (subStep_) {
-    case SubStep::HostTargetSelected:
-      subStep_ = SubStep::HostAddressSet;
+  switch (identifyStep_) {
+    case IdentifyStep::HostTargetSelected:
+      identifyStep_ = IdentifyStep::HostAddressSet;
       return Send({}, Pause::Frame, frames::SetAddress(kHostSectorAddress), kIdentification);
-    case SubStep::HostAddressSet:
-      subStep_ = SubStep::HostSectorRead;
+    case IdentifyStep::HostAddressSet:
+      identifyStep_ = IdentifyStep::HostSectorRead;
       return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
-    case SubStep::HostSectorRead:
+    case IdentifyStep::HostSectorRead:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Host, ReplyData(reply));
       if (!infoBlock_.SeriesAccepted()) {
         if (setup_.identifyOnly) return CloseIdentification();
+        NoteIdentity();
         return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
       }
-      subStep_ = SubStep::ApplicationAddressSet;
+      identifyStep_ = IdentifyStep::ApplicationAddressSet;
       return Send({}, Pause::Frame, frames::SetAddress(kApplicationSectorAddress), kIdentification);
-    case SubStep::ApplicationAddressSet:
-      subStep_ = SubStep::ApplicationSectorRead;
+    case IdentifyStep::ApplicationAddressSet:
+      identifyStep_ = IdentifyStep::ApplicationSectorRead;
       return Send({}, Pause::Frame, frames::ReadBlock(), kIdentification);
-    case SubStep::ApplicationSectorRead:
+    case IdentifyStep::ApplicationSectorRead:
       if (!DataAccepted(reply, accepted)) return Repeat();
       infoBlock_.StoreSector(Sector::Application, ReplyData(reply));
       if (setup_.identifyOnly) return CloseIdentification();
+      NoteIdentity();
       if (infoBlock_.IdentityBlank()) return Send({}, Pause::Frame, frames::EndWrite(), kScannerRefused);
       selectionReply_ = SelectionReply::Ask;
       return Send({}, Pause::Frame, frames::SelectTarget(kSectorTarget), kModuleSelection);
@@ -224,12 +237,15 @@ Step SessionMachine::AddressSet(bool accepted) {
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable({});
   if (setup_.operation == Operation::Verify || phase_ == RunPhase::Verification) return NextBlockToReadBack({});
-  if (!ErasedFirst(*module)) return NextBlockToWrite({});
-  // The unit erases and restarts; the front end begins a new handshake, phase Resumed.
+  if (!ErasedFirst(*module) && !eraseAnnounced_) return NextBlockToWrite({});
+  // The unit erases and restarts; the front end begins a new handshake, and
+  // that run goes straight to the modules without erasing again.
   Step step;
   step.before.Add(Notification::Phase(PhaseCode::Erase));
   step = Send(step, Pause::Frame, frames::EraseChip(), kAddressSet);
   switchPending_ = true;
+  phase_ = RunPhase::Resumed;
+  eraseAnnounced_ = true;
   step.after.Add(Notification::Erased());
   return step;
 }
@@ -240,9 +256,12 @@ Step SessionMachine::BlockWritten(bool accepted) {
   const ModuleEntry* module = CurrentModule();
   if (module == nullptr) return EndUnreadable(step);
   step.before.Add(Notification::Progress(CurrentIndex(), moduleBytesDone_));
+  ModuleTransfer& transfer = *CurrentTransfer();
+  transfer.bytesWritten = moduleBytesDone_;
   if (moduleBytesDone_ < module->length) return NextBlockToWrite(step);
+  transfer.outcome = ModuleOutcome::Written;
   if (++selectionPos_ < setup_.selection.size()) return ModuleStart(step);
-  subStep_ = SubStep::WriteBackTargetSelected;
+  writeBackStep_ = WriteBackStep::TargetSelected;
   return Send(step, Pause::Frame, frames::SelectTarget(kSectorTarget), kClosingWriteBack);
 }
 
@@ -250,16 +269,20 @@ Step SessionMachine::BlockWritten(bool accepted) {
 Step SessionMachine::ClosingWriteBack(bool accepted) {
   if (!accepted) return Repeat();
   const Sector sector = SectorOfKind(setup_.documentKind);
-  switch (subStep_) {
-    case SubStep::WriteBackTargetSelected:
-      subStep_ = SubStep::WriteBackAddressSet;
+  switch (writeBackStep_) {
+    case WriteBackStep::TargetSelected:
+      writeBackStep_ = WriteBackStep::AddressSet;
       return Send({}, Pause::Frame, frames::SetAddress(SectorAddress(sector)), kClosingWriteBack);
-    case SubStep::WriteBackAddressSet: {
-      subStep_ = SubStep::SectorWritten;
+    case WriteBackStep::AddressSet: {
+      writeBackStep_ = WriteBackStep::SectorWritten;
       const Block data = infoBlock_.RecordDocument(sector, setup_.date, setup_.version);
       return Send({}, Pause::Frame, frames::WriteBlock(data), kClosingWriteBack);
     }
-    case SubStep::SectorWritten:
+    case WriteBackStep::SectorWritten:
+      writeBackStep_ = WriteBackStep::None;
+      // The half went out encoded and stays so; the plain form is kept aside.
+      writtenBack_ = infoBlock_;
+      writtenBack_->StoreSector(sector, infoBlock_.Half(sector));
       if (setup_.operation == Operation::UpgradeVerify) {
         selectionPos_ = 0;
         phase_ = RunPhase::Verification;
@@ -283,6 +306,7 @@ Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool acc
   if (!ReadDocument(std::span(expected).first(n))) return EndUnreadable(step);
   FailurePlace place = BlockPlace(moduleBytesDone_);
   moduleBytesDone_ += n;
+  ModuleTransfer& transfer = *CurrentTransfer();
 
   const auto sector = ScannerInfoBlock::SectorOfModule(CurrentIndex(), module->target);
   const auto data = ReplyData(reply);
@@ -292,7 +316,9 @@ Step SessionMachine::BlockReadBack(std::span<const std::uint8_t> reply, bool acc
       return Fail(step, FailKind::DataDiffers, place);
     }
   }
+  transfer.bytesRead = moduleBytesDone_;
   if (moduleBytesDone_ < module->length) return NextBlockToReadBack(step);
+  transfer.outcome = ModuleOutcome::Verified;
   if (++selectionPos_ < setup_.selection.size()) return ModuleStart(step);
   return Send(step, Pause::Frame, frames::EndVerify(), kVerifyClosed);
 }
@@ -303,9 +329,7 @@ Step SessionMachine::Closing(bool accepted) {
     step.before.Add(Notification::Done(setup_.operation));
     return step;
   }
-  FailurePlace place;
-  place.closingFrame = true;
-  return Fail(step, FailKind::WriteRefused, place);
+  return Fail(step, FailKind::WriteRefused, FailurePlace::At(ExchangePoint::ClosingFrame));
 }
 
 // ---- shared sequences ----
@@ -357,6 +381,9 @@ Step SessionMachine::NextBlockToReadBack(Step step) {
 
 Step SessionMachine::Fail(Step step, FailKind kind, FailurePlace place) {
   failure_ = place;
+  if (place.point == ExchangePoint::ModuleBlock) {
+    if (ModuleTransfer* transfer = CurrentTransfer()) transfer->outcome = ModuleOutcome::Failed;
+  }
   step.before.Add(Notification::Failed(kind));
   return step;
 }
@@ -411,5 +438,35 @@ const ModuleEntry* SessionMachine::CurrentModule() const {
 }
 
 std::uint32_t SessionMachine::CurrentIndex() const { return setup_.selection[selectionPos_]; }
+
+void SessionMachine::ResetTransfers() {
+  transfers_.clear();
+  for (const std::uint8_t index : setup_.selection) transfers_.push_back({index});
+}
+
+ModuleTransfer* SessionMachine::CurrentTransfer() {
+  return selectionPos_ < transfers_.size() ? &transfers_[selectionPos_] : nullptr;
+}
+
+FailurePlace SessionMachine::WhereItStands() const {
+  switch (ProtocolState()) {
+    case kHandshake:
+    case kSwitchAddressing:
+    case kSwitchSending: return FailurePlace::At(ExchangePoint::Handshake);
+    case kModuleSelection:
+      // "Verify" asks for the modules straight after the handshake.
+      return FailurePlace::At(phase_ == RunPhase::First ? ExchangePoint::Identification : ExchangePoint::Handshake);
+    case kIdentification:
+    case kIdentifyClosed:
+    case kScannerRefused: return FailurePlace::At(ExchangePoint::Identification);
+    case kClosingWriteBack:
+    case kWriteClosed:
+    case kVerifyClosed: return FailurePlace::At(ExchangePoint::ClosingFrame);
+    default: break;
+  }
+  if (CurrentModule() == nullptr) return FailurePlace::At(ExchangePoint::ClosingFrame);
+  // A written block counts once accepted, a read-back one once compared.
+  return BlockPlace(ProtocolState() == kBlockWritten ? blockStart_ : moduleBytesDone_);
+}
 
 }  // namespace velmo

@@ -10,9 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "FailurePlace.h"
 #include "Frame.h"
 #include "ModuleDataSource.h"
 #include "ModuleEntry.h"
+#include "ModuleTransfer.h"
 #include "Notification.h"
 #include "Operation.h"
 #include "ScannerInfoBlock.h"
@@ -35,17 +37,6 @@ struct SessionSetup {
   bool identifyOnly = false;
 };
 
-// Where the scanner refused a block or its read-back differed, for the line
-// under the failure message.
-struct FailurePlace {
-  std::uint32_t moduleIndex = 0;
-  std::uint32_t block = 0;                        // counted from 0 within the module
-  std::uint32_t blocks = 1;                       // of the module; a module without data has one
-  std::uint32_t address = 0;                      // scanner address of the block
-  std::optional<std::uint32_t> differingAddress;  // the first byte that differed
-  bool closingFrame = false;                      // the closing frame after the last module, not a block
-};
-
 // Which run of a Start this is (`phase`); the numbers are the unit's own.
 enum class RunPhase : std::uint8_t {
   First = 0,         // of "Upgrade" or "Upgrade+Verify": identify, select, erase target 2 before writing it
@@ -55,9 +46,9 @@ enum class RunPhase : std::uint8_t {
 
 // The module-selection hand-off between the monitor and the front end (`selectionReply`).
 enum class SelectionReply : std::uint8_t {
-  Asked = 0,  // no request pending, or the front end is asking the operator
-  Ask = 1,    // the monitor wants the operator's selection
-  Done = 2,   // the front end has answered
+  Idle = 0,  // no request pending, or the front end is asking the operator
+  Ask = 1,   // the monitor wants the operator's selection
+  Done = 2,  // the front end has answered
 };
 
 enum class Pause : std::uint8_t {
@@ -78,9 +69,11 @@ struct Step {
 class SessionMachine {
  public:
   // Start: takes over a loaded document. switchPending 1, phase Resumed for
-  // "Verify" and First otherwise, selectionPos 0, the information block reset.
+  // "Verify" and First otherwise, selectionPos 0, the information block and
+  // the facts below reset.
   void HandOver(SessionSetup setup);
-  // Every (re)start of the handshake: protocolState 0; all else survives.
+  // Every (re)start of the handshake: protocolState 0; all else survives,
+  // the facts below included.
   void BeginHandshake();
 
   // Runs the step of the current protocolState for one complete reply.
@@ -88,8 +81,6 @@ class SessionMachine {
   // The frame the last sending step prepared; a repeat sends it unchanged.
   const Frame& Outgoing() const { return sendBuffer_; }
 
-  // The front end's answers. SetPhase only while no monitor runs (the restart after an erase).
-  void SetPhase(RunPhase phase) { phase_.store(phase); }
   // The operator answered the module list: a confirmed choice becomes the
   // selection, then the monitor may go on. Without one (cancelled: the
   // session is halted by then) the selection stays and the hand-off ends.
@@ -107,24 +98,41 @@ class SessionMachine {
   const SessionSetup& Setup() const { return setup_; }
   const ScannerInfoBlock& InfoBlock() const { return infoBlock_; }
   ScannerInfoBlock& InfoBlock() { return infoBlock_; }
-  // Of the last Failed notification of this Start; read once the monitor is halted.
+
+  // The facts of this Start, across its restarts. The monitor writes them, so
+  // the front end reads them only once the monitor is halted: the record's
+  // UnitRecordCollector::End and the JSON ended event run after HaltExchange.
+  //
+  // Of the last Failed notification of this Start: a refused or differing block, or the closing frame.
   const std::optional<FailurePlace>& LastFailure() const { return failure_; }
+  // Where the exchange stands now: for a session stopped or cut off in the middle.
+  FailurePlace WhereItStands() const;
+  // One entry per selected module, in the order of the transfer.
+  const std::vector<ModuleTransfer>& Transfers() const { return transfers_; }
+  // The information block as the identification of a writing run read it; none before that.
+  const std::optional<ScannerInfoBlock>& IdentityRead() const { return identityRead_; }
+  // The information block as the scanner holds it once it accepted the
+  // closing write-back (the document's texts in the sector of its kind); none before.
+  const std::optional<ScannerInfoBlock>& WrittenBack() const { return writtenBack_; }
 
  private:
-  // Steps within identification and within the closing write-back
-  // (`subStep`), named after the reply they wait for.
-  enum class SubStep : std::uint8_t {
+  // Steps within identification and within the closing write-back, named
+  // after the reply they wait for. The unit keeps both in one `subStep`; the
+  // numbers are its own.
+  enum class IdentifyStep : std::uint8_t {
     None = 0,
-    HostTargetSelected = 1,  // identification
+    HostTargetSelected = 1,
     HostAddressSet = 2,
     HostSectorRead = 3,
     ApplicationAddressSet = 4,
     ApplicationSectorRead = 5,
-    WriteBackTargetSelected = 1,  // closing write-back
-    WriteBackAddressSet = 2,
+  };
+  enum class WriteBackStep : std::uint8_t {
+    None = 0,
+    TargetSelected = 1,
+    AddressSet = 2,
     SectorWritten = 3,
   };
-
 
   // One step per protocolState; see SessionMachine.cpp.
   Step Handshake(std::span<const std::uint8_t> reply);
@@ -160,18 +168,32 @@ class SessionMachine {
   // Null when the selection position or the index it names is out of range.
   const ModuleEntry* CurrentModule() const;
   std::uint32_t CurrentIndex() const;
+  // One untouched entry per selected module.
+  void ResetTransfers();
+  // The current module's facts; null out of range, as CurrentModule.
+  ModuleTransfer* CurrentTransfer();
+  void NoteIdentity() {
+    if (!setup_.identifyOnly) identityRead_ = infoBlock_;
+  }
   void SetState(int state) { protocolState_.store(state, std::memory_order_release); }
 
   SessionSetup setup_;
   std::atomic<int> protocolState_{0};
-  SubStep subStep_ = SubStep::None;
+  IdentifyStep identifyStep_ = IdentifyStep::None;
+  WriteBackStep writeBackStep_ = WriteBackStep::None;
   std::atomic<RunPhase> phase_{RunPhase::First};  // the front end reads it while the monitor runs
-  std::atomic<SelectionReply> selectionReply_{SelectionReply::Asked};
+  std::atomic<SelectionReply> selectionReply_{SelectionReply::Idle};
   bool switchPending_ = true;
+  // The erase went out in this run: an answer that comes before the restart
+  // sends it again rather than writing into the chip being erased.
+  bool eraseAnnounced_ = false;
   std::size_t selectionPos_ = 0;
   std::uint32_t moduleBytesDone_ = 0;
   std::uint32_t blockStart_ = 0;  // of the block last sent for writing
   std::optional<FailurePlace> failure_;
+  std::vector<ModuleTransfer> transfers_;
+  std::optional<ScannerInfoBlock> identityRead_;
+  std::optional<ScannerInfoBlock> writtenBack_;
   Frame sendBuffer_;
   ScannerInfoBlock infoBlock_;
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FailurePlace.h"
+#include "ModuleTransfer.h"
 #include "Operation.h"
 
 namespace velmo {
@@ -34,8 +36,6 @@ struct RecordedIdentity {
   bool operator==(const RecordedIdentity&) const = default;
 };
 
-enum class ModuleOutcome { NotReached, Written, Verified, Failed };
-
 struct RecordedModule {
   std::size_t index = 0;
   std::uint32_t id = 0;
@@ -45,14 +45,6 @@ struct RecordedModule {
   std::uint32_t length = 0;
   ModuleOutcome outcome = ModuleOutcome::NotReached;
   bool operator==(const RecordedModule&) const = default;
-};
-
-// Where a failed transfer stopped: the block is counted from the module's start.
-struct FailureLocation {
-  std::size_t moduleIndex = 0;
-  std::uint32_t block = 0;
-  std::uint32_t scannerAddress = 0;
-  bool operator==(const FailureLocation&) const = default;
 };
 
 struct RecordedDocument {
@@ -81,7 +73,7 @@ struct UnitRecord {
   std::vector<RecordedModule> modules;      // the selected modules, in the order of the transfer
   std::string ending;                       // a stable name: "completed", "write-error", ...
   std::string message;                      // the system's own words, as shown
-  std::optional<FailureLocation> failure;   // where a refused or differing block stopped the transfer
+  std::optional<FailurePlace> failure;      // where the exchange failed, or where a stopped one stood
   std::uint64_t bytesWritten = 0;           // module data the scanner accepted
   std::uint64_t bytesRead = 0;              // module data read back and compared
   double durationSeconds = 0;               // Start to the end

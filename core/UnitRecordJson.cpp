@@ -80,6 +80,44 @@ std::string_view ModuleOutcomeName(ModuleOutcome outcome) {
   return "unknown";
 }
 
+std::string_view ExchangePointName(ExchangePoint point) {
+  switch (point) {
+    case ExchangePoint::Handshake: return "handshake";
+    case ExchangePoint::Identification: return "identification";
+    case ExchangePoint::ModuleBlock: return "module-block";
+    case ExchangePoint::ClosingFrame: return "closing-frame";
+  }
+  return "unknown";
+}
+
+json FailureJson(const FailurePlace& place) {
+  if (place.point != ExchangePoint::ModuleBlock) {
+    return {{"place", ExchangePointName(place.point)},
+            {"module", nullptr},
+            {"block_number", nullptr},
+            {"blocks", nullptr},
+            {"scanner_address", nullptr},
+            {"differing_address", nullptr}};
+  }
+  return {{"place", ExchangePointName(place.point)},
+          {"module", place.moduleIndex},
+          {"block_number", place.BlockNumber()},
+          {"blocks", place.blocks},
+          {"scanner_address", place.address},
+          {"differing_address", place.differingAddress ? json(*place.differingAddress) : json(nullptr)}};
+}
+
+std::optional<std::uint64_t> FailureBlockNumber(const nlohmann::json& failure) {
+  if (!failure.is_object()) return std::nullopt;
+  if (const auto number = failure.find("block_number"); number != failure.end() && number->is_number_unsigned()) {
+    return number->get<std::uint64_t>();
+  }
+  if (const auto index = failure.find("block"); index != failure.end() && index->is_number_unsigned()) {
+    return index->get<std::uint64_t>() + 1;
+  }
+  return std::nullopt;
+}
+
 std::string IdentityHex(const RecordedIdentity& identity) {
   std::string hex;
   for (const std::uint8_t byte : identity.identityBytes) {
@@ -129,11 +167,7 @@ std::string RecordLine(const UnitRecord& record) {
       {"modules", modules},
       {"ending", record.ending},
       {"message", record.message},
-      {"failure",
-       OrNull(record.failure,
-              [](const FailureLocation& f) {
-                return json{{"module", f.moduleIndex}, {"block", f.block}, {"scanner_address", f.scannerAddress}};
-              })},
+      {"failure", OrNull(record.failure, [](const FailurePlace& f) { return FailureJson(f); })},
       {"bytes_written", record.bytesWritten},
       {"bytes_read", record.bytesRead},
       {"duration_s", Rounded(record.durationSeconds)},

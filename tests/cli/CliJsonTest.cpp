@@ -159,8 +159,10 @@ TEST_F(CliJsonTest, EveryFailureEndsWithItsEndingAndStatus) {
     EXPECT_NE(result.err.find(ended["message"].get<std::string>()), std::string::npos) << result.err;
     if (c.ending == "write-error") {
       EXPECT_EQ(ended["failure"]["module"], 0);
-      EXPECT_EQ(ended["failure"]["block"], 2);
+      EXPECT_EQ(ended["failure"]["block_number"], 3);  // "block 3 of 64", as the message says
       EXPECT_EQ(ended["failure"]["scanner_address"], 0x72300 + 2 * 256);
+    } else if (c.ending == "scanner-refused") {
+      EXPECT_EQ(ended["failure"]["place"], "identification");
     } else {
       EXPECT_TRUE(ended["failure"].is_null());
     }

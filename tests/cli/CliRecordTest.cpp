@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -107,6 +108,46 @@ TEST_F(CliRecordTest, UpgradeVerifyRecordsTheIdentityTheScannerGave) {
   EXPECT_NE(shown.out.find("upgrade-verify  554e49542d303432   4242  completed"), std::string::npos) << shown.out;
 }
 
+// Every module written and verified, then the scanner refuses the closing
+// frame: the record, the listing and the JSON ended event all name the
+// closing frame, and no module is blamed.
+TEST_F(CliRecordTest, ClosingFrameRefusedAfterEveryModuleVerified) {
+  ScannerFaults refuseClosing;
+  refuseClosing.refuse.push_back({Command::EndVerify, 1});
+  StartScanner({}, refuseClosing);
+  const CliResult result = Run({"upgrade-verify", application, "--quick", "--json"});
+  EXPECT_EQ(result.status, 6) << result.err;
+  EXPECT_NE(result.err.find("The scanner refused the closing frame, after the last module."), std::string::npos)
+      << result.err;
+
+  const json closingFrame = {{"place", "closing-frame"}, {"module", nullptr},          {"block_number", nullptr},
+                             {"blocks", nullptr},        {"scanner_address", nullptr}, {"differing_address", nullptr}};
+  const std::vector<json> records = RecordsIn(defaultFile);
+  ASSERT_EQ(records.size(), 1u);
+  const json& record = records[0];
+  EXPECT_EQ(record["ending"], "write-error");
+  EXPECT_EQ(record["failure"], closingFrame);
+  std::uint64_t total = 0;
+  for (const json& module : record["modules"]) {
+    EXPECT_EQ(module["outcome"], "verified") << module;
+    total += module["length"].get<std::uint64_t>();
+  }
+  EXPECT_EQ(record["bytes_written"], total);
+  EXPECT_EQ(record["bytes_read"], total);
+
+  std::optional<json> ended;
+  std::istringstream events(result.out);
+  for (std::string line; std::getline(events, line);) {
+    if (json event = json::parse(line); event["event"] == "ended") ended = event;
+  }
+  ASSERT_TRUE(ended) << result.out;
+  EXPECT_EQ((*ended)["failure"], closingFrame);
+
+  const CliResult shown = Run({"records"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("write-error (closing-frame): Scanner write error!"), std::string::npos) << shown.out;
+}
+
 TEST_F(CliRecordTest, FailuresRefusalsAndTheChosenFile) {
   ScannerFaults refuseThirdBlock;
   refuseThirdBlock.refuse.push_back({Command::WriteBlock, 3});
@@ -127,8 +168,13 @@ TEST_F(CliRecordTest, FailuresRefusalsAndTheChosenFile) {
   EXPECT_EQ(records[0]["ending"], "write-error");
   EXPECT_EQ(records[0]["message"],
             "Scanner write error!\nModule MAIN PROGRAM, block 3 of 64, scanner address 0x00072500.");
-  // The first module's third block: two accepted before it.
-  EXPECT_EQ(records[0]["failure"], (json{{"module", 0}, {"block", 2}, {"scanner_address", 0x72300 + 2 * 256}}));
+  // The first module's third block, as the message counts it: two accepted before it.
+  EXPECT_EQ(records[0]["failure"], (json{{"place", "module-block"},
+                                         {"module", 0},
+                                         {"block_number", 3},
+                                         {"blocks", 64},
+                                         {"scanner_address", 0x72300 + 2 * 256},
+                                         {"differing_address", nullptr}}));
   EXPECT_EQ(records[0]["modules"][0]["outcome"], "failed");
   EXPECT_EQ(records[0]["modules"][1]["outcome"], "not-reached");
   EXPECT_EQ(records[0]["bytes_written"], 512);
@@ -161,7 +207,9 @@ TEST_F(CliRecordTest, TornLastLineIsSkippedAndTheNextRecordStaysWhole) {
   for (std::string line; std::getline(lines, line); ++count) {
     const json record = json::parse(line);
     EXPECT_TRUE(record["identity"].is_null()) << "verify reads no identity";
-    EXPECT_EQ(record["failure"], (json{{"module", 0}, {"block", 0}, {"scanner_address", 0x72300}}));
+    EXPECT_EQ(record["failure"]["module"], 0);
+    EXPECT_EQ(record["failure"]["block_number"], 1);
+    EXPECT_EQ(record["failure"]["scanner_address"], 0x72300);
   }
   EXPECT_EQ(count, 2u);
   EXPECT_NE(shown.err.find("line 2 is not a whole record"), std::string::npos) << shown.err;

@@ -59,7 +59,7 @@ class JsonEventViewTest : public ::testing::Test {
   SessionLoop loop;
   TerminalView terminal{loop, TerminalOutput{nullptr, err}, [] { return false; }};
   JsonLineWriter writer{out};
-  JsonEventView view{terminal, writer, [this] { return machine.LastFailure(); }, [this] { return now; }};
+  JsonEventView view{terminal, writer, [this](Ending ending) { return UnitRecordCollector::FailureOf(ending, machine); }, [this] { return now; }};
 };
 
 TEST_F(JsonEventViewTest, ProgressIsSampledAtMostTenTimesASecond) {
@@ -132,7 +132,8 @@ TEST_F(JsonEventViewTest, OneEndedEventWithTheEndingItsStatusAndMessage) {
   EXPECT_EQ(ended["ending"], "read-error");
   EXPECT_EQ(ended["status"], 7);
   EXPECT_EQ(ended["message"], texts::kScannerReadError);
-  EXPECT_TRUE(ended["failure"].is_null());  // the machine saw no failed block
+  // The machine saw no failed block: the failure is where the exchange stood, as in the record.
+  EXPECT_EQ(ended["failure"]["place"], "handshake");
   // The complaint stays human, on stderr.
   EXPECT_EQ(Text(err), std::string(texts::kComReadError) + "\n" + std::string(texts::kScannerReadError) + "\n");
 }

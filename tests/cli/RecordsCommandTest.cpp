@@ -28,7 +28,7 @@ UnitRecord Unit(std::string port, std::uint8_t last, std::uint16_t host, std::st
   if (!record.Completed()) {
     // The table keeps to the message's first line: the second one says where, as the row does.
     record.message = "Scanner write error!\nModule MAIN, block 3 of 4, scanner address 0x00010200.";
-    record.failure = FailureLocation{3, 2, 0x10200};
+    record.failure = FailurePlace::OfBlock(3, 2, 4, 0x10200);
   }
   return record;
 }
@@ -65,7 +65,7 @@ TEST_F(RecordsCommandTest, TableNewestLastWithTheTornLineSkipped) {
             "Ended (UTC)          Port            Operation       Identity           Host  Result\n"
             "2026-12-13 05:41:00  /dev/ttyUSB0    upgrade         53494d0000000001    258  completed\n"
             "2026-12-13 05:42:00  /dev/ttyUSB1    upgrade         53494d0000000002    300  write-error (module 3, "
-            "block 2, address 0x10200): Scanner write error!\n"
+            "block 3, address 0x10200): Scanner write error!\n"
             "2026-12-13 05:43:00  /dev/ttyUSB0    upgrade         53494d0000000002    300  completed\n");
   EXPECT_NE(err.Text().find("line 4 was cut short"), std::string::npos) << err.Text();
 }
@@ -93,6 +93,32 @@ TEST_F(RecordsCommandTest, FiltersAndJsonLines) {
     std::string expected;
     for (const std::size_t i : c.shown) expected += lines[i];
     EXPECT_EQ(caseOut.Text(), expected) << c.args.size();
+  }
+}
+
+// The result column names a block as the failure line does, also for lines
+// written when "block" counted from 0; places that are no block by their name.
+TEST_F(RecordsCommandTest, FailurePlacesOfThisAndEarlierVersions) {
+  struct Case {
+    const char* failure;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"({"place":"module-block","module":2,"block_number":30,"blocks":64,"scanner_address":2105088})",
+       "write-error (module 2, block 30, address 0x201F00)"},
+      {R"({"module":2,"block":29,"scanner_address":2105088})", "write-error (module 2, block 30, address 0x201F00)"},
+      {R"({"place":"closing-frame","module":null,"block_number":null})", "write-error (closing-frame)"},
+      {R"({"place":"handshake"})", "write-error (handshake)"},
+      {R"({"module":"x"})", "write-error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    const std::string path =
+        temp.Write("OLD.JSONL", std::string(R"({"end":"2026-12-13T05:41:00.000Z","ending":"write-error","failure":)") +
+                                    c.failure + "}\n");
+    CapturedStream caseOut;
+    EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", path}, CliStreams{caseOut.File(), err.File()}), 0);
+    EXPECT_NE(caseOut.Text().find(std::string(c.shown) + "\n"), std::string::npos) << caseOut.Text();
   }
 }
 

@@ -209,10 +209,8 @@ TEST_F(SessionNotifications, ErasedAndRestartBeginANewExchange) {
   struct Case {
     Note note;
     std::string_view notice;
-    RunPhase phase;
   };
-  const Case cases[] = {{Note::Erased, texts::kNoticeErasing, RunPhase::Resumed},
-                        {Note::Restart, texts::kNoticeRestartPower, RunPhase::First}};
+  const Case cases[] = {{Note::Erased, texts::kNoticeErasing}, {Note::Restart, texts::kNoticeRestartPower}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
     StartSession();
@@ -224,7 +222,7 @@ TEST_F(SessionNotifications, ErasedAndRestartBeginANewExchange) {
     EXPECT_NE(control.CurrentSession(), before);
     EXPECT_EQ(link.sessions.back(), control.CurrentSession());
     EXPECT_EQ(machine.ProtocolState(), 0);
-    EXPECT_EQ(machine.Phase(), c.phase);
+    EXPECT_EQ(machine.Phase(), RunPhase::First);  // the machine enters the run after an erase itself
     EXPECT_EQ(view.notice, c.notice);
     EXPECT_FALSE(view.enabled[ViewControl::Start]);
     EXPECT_TRUE(view.enabled[ViewControl::Stop]);
@@ -322,7 +320,7 @@ TEST_F(SessionNotifications, ModuleListOkStoresTheChoiceInLoaderAndSession) {
     return true;
   };
   Post(Note::Select, 2);
-  EXPECT_EQ(askedWhileWaiting, SelectionReply::Asked);
+  EXPECT_EQ(askedWhileWaiting, SelectionReply::Idle);
   EXPECT_EQ(loader.Selection(), (std::vector<std::uint8_t>{0, 2}));
   EXPECT_EQ(machine.Setup().selection, (std::vector<std::uint8_t>{0, 2}));
   EXPECT_EQ(machine.SelectionState(), SelectionReply::Done);

@@ -1,20 +1,17 @@
-// The record a session leaves: fed the notifications a host-document upgrade
-// posts, as the control accepts them.
+// The record a session leaves: a host-document upgrade played on the session
+// machine, and what the collector makes of the machine's facts.
 #include "UnitRecordCollector.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "DocumentBuilder.h"
 #include "PatternBytes.h"
+#include "RecordRig.h"
 #include "RecordingView.h"
-#include "TempDir.h"
 
-namespace velmo {
+namespace velmo::test {
 namespace {
-
-constexpr std::uint32_t kWrite = 1;
 
 class UnitRecordCollectorTest : public ::testing::Test {
  protected:
@@ -23,17 +20,10 @@ class UnitRecordCollectorTest : public ::testing::Test {
     builder.SetKind(DocumentKind::Host).SetDate("2026.12.13-late").SetVersion("H2.40-long-version");
     builder.Add({0x0101, "HOST PROGRAM", PatternBytes(300, 1)});
     builder.Add({0x0102, "EMPTY", {}});
-    ASSERT_TRUE(builder.WriteTo(path));
-
-    SessionSetup setup;
-    setup.operation = Operation::Upgrade;
-    setup.documentKind = DocumentKind::Host;
-    setup.selection = {0, 1};
-    machine.HandOver(std::move(setup));
-    collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "KD-232", "KD4711", Operation::Upgrade, 19200});
+    r.Load(builder, Operation::Upgrade);
   }
 
-  // The unit's sectors as the identification reads them.
+  // The unit's sectors, as the identification will read them.
   void Identify() {
     Block host{};
     host[0] = 0x12, host[1] = 0x34;  // host number
@@ -43,41 +33,19 @@ class UnitRecordCollectorTest : public ::testing::Test {
     Block application{};
     std::memcpy(&application[40], "UNIT0007", 8);
     std::memcpy(&application[90], "V9.99", 5);
-    for (Block* sector : {&host, &application}) InvertBlock(*sector);
-    machine.InfoBlock().StoreSector(Sector::Host, host);
-    machine.InfoBlock().StoreSector(Sector::Application, application);
-    Feed({{Note::Select}});
+    r.rig.unit.Put(1, kHostSectorAddress, Encoded(host));
+    r.rig.unit.Put(1, kApplicationSectorAddress, Encoded(application));
   }
 
-  void Feed(std::initializer_list<Notification> notes) {
-    for (const Notification& n : notes) collector.OnNotification(n);
-  }
-
-  // The first module whole: start, two blocks; then the empty module's start.
-  void WriteFirstModule() {
-    Feed({{Note::Linked},
-          {Note::Module, 0},
-          {Note::Progress, 0, 0},
-          {Note::Phase, kWrite},
-          {Note::Progress, 0, 256},
-          {Note::Phase, kWrite},
-          {Note::Progress, 0, 300},
-          {Note::Module, 1},
-          {Note::Progress, 1, 0},
-          {Note::Phase, kWrite}});
-  }
-
-  test::TempDir temp;
-  const std::string path = (temp.Path() / "HOST.BIN").string();
-  SessionMachine machine;
-  UnitRecordCollector collector{machine};
+  RecordRig r;
+  UnitRecordCollector& collector = r.collector;
 };
 
 TEST_F(UnitRecordCollectorTest, CompletedUpgradeRecordsTheDocumentInTheHostSector) {
   Identify();
-  WriteFirstModule();
-  Feed({{Note::Progress, 1, 0}, {Note::Done, 1}});
-  const std::optional<UnitRecord> record = collector.End(Ending::Completed, "");
+  r.Start({0, 1});
+  r.rig.Drive();
+  const std::optional<UnitRecord> record = collector.End(Ending::Completed, "Upgradeoperation complete!");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->ending, "completed");
   EXPECT_EQ(record->adapter, "KD-232");
@@ -101,32 +69,33 @@ TEST_F(UnitRecordCollectorTest, CompletedUpgradeRecordsTheDocumentInTheHostSecto
 
 TEST_F(UnitRecordCollectorTest, RefusedBlockIsLocatedAndLeavesTheTextsAsTheyWere) {
   Identify();
-  WriteFirstModule();
-  Feed({{Note::Failed, 0}});
+  r.Start({0, 1});
+  r.rig.Drive(RecordRig::NthFrame(3, "01 03 03", 3));  // the empty module's block of filling
+  r.rig.Feed(Refused());
   const std::optional<UnitRecord> record = collector.End(Ending::WriteError, "Scanner write error!");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->ending, "write-error");
   EXPECT_EQ(record->message, "Scanner write error!");
   ASSERT_TRUE(record->failure);
-  EXPECT_EQ(*record->failure, (FailureLocation{1, 0, record->modules[1].address}));
+  EXPECT_EQ(*record->failure, FailurePlace::OfBlock(1, 0, 1, record->modules[1].address));
   EXPECT_EQ(record->modules[0].outcome, ModuleOutcome::Written);
   EXPECT_EQ(record->modules[1].outcome, ModuleOutcome::Failed);
   EXPECT_EQ(record->textsAtEnd->host, record->identity->texts.host);
 }
 
 TEST_F(UnitRecordCollectorTest, OnlySessionsThatReachedAUnitAreRecorded) {
-  EXPECT_FALSE(collector.End(Ending::DocumentRefused, ""));
-  collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
-  EXPECT_FALSE(collector.End(Ending::PortUnavailable, ""));
+  EXPECT_FALSE(collector.End(Ending::DocumentRefused, "The document is damaged"));
+  EXPECT_FALSE(collector.End(Ending::PortUnavailable, "This COM is unavailable, change another COM!"));
 
-  // Stopped during the handshake: a record without identity, location, outcomes or message.
-  collector.Begin({"velmo-cli", path, "/dev/ttyUSB3", "", "", Operation::Upgrade, 19200});
+  // Stopped during the handshake: a record without identity, outcomes or
+  // message, standing at the handshake.
+  r.Start({0, 1});
   const std::optional<UnitRecord> record = collector.End(Ending::Stopped, "");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->message, "");
   EXPECT_FALSE(record->identity);
   EXPECT_FALSE(record->textsAtEnd);
-  EXPECT_FALSE(record->failure);
+  EXPECT_EQ(record->failure, FailurePlace::At(ExchangePoint::Handshake));
   for (const RecordedModule& module : record->modules) EXPECT_EQ(module.outcome, ModuleOutcome::NotReached);
 }
 
@@ -147,10 +116,10 @@ TEST_F(UnitRecordCollectorTest, TheRecordIsWrittenBeforeTheEndingsBoxOpens) {
   RecordingView view(box, collector, [&written](const UnitRecord& record) { written.push_back(record); });
 
   Identify();
+  r.Start({0, 1});
   view.ShowMessage("COM write error!");  // in the middle: no record yet
-  WriteFirstModule();
-  Feed({{Note::Progress, 1, 0}, {Note::Done, 1}});
-  view.OnEnding(Ending::Completed, "Upgradeoperation complete!");
+  r.rig.Drive();
+  view.OnEnding(Ending::Completed);
   view.ShowMessage("Upgradeoperation complete!");
   view.OnSessionEnded(Ending::Completed);
   EXPECT_EQ(box.recordsAtBox, (std::vector<std::size_t>{0, 1}));
@@ -159,4 +128,4 @@ TEST_F(UnitRecordCollectorTest, TheRecordIsWrittenBeforeTheEndingsBoxOpens) {
 }
 
 }  // namespace
-}  // namespace velmo
+}  // namespace velmo::test

@@ -35,7 +35,7 @@ UnitRecord SampleRecord() {
   record.modules = {{1, 7, "主程序 \"main\"", 1, 0x1000, 300, ModuleOutcome::Failed}};
   record.ending = "data-incorrect";
   record.message = "Scanner data (program) incorrect!";
-  record.failure = FailureLocation{1, 1, 0x1100};
+  record.failure = FailurePlace::OfBlock(1, 1, 2, 0x1100, 0x1104);
   record.bytesWritten = 300;
   record.bytesRead = 256;
   record.durationSeconds = 61.2434;
@@ -61,6 +61,9 @@ TEST(UnitRecordJsonTest, OneLineWithEveryField) {
   EXPECT_EQ(json["modules"][0]["name"], "主程序 \"main\"");
   EXPECT_EQ(json["modules"][0]["outcome"], "failed");
   EXPECT_EQ(json["failure"]["scanner_address"], 0x1100);
+  EXPECT_EQ(json["failure"]["place"], "module-block");
+  EXPECT_EQ(json["failure"]["block_number"], 2) << "as people count blocks";
+  EXPECT_EQ(json["failure"]["differing_address"], 0x1104);
   EXPECT_EQ(json["duration_s"], 61.243);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -181,8 +182,12 @@ class MachineRig {
 
   static constexpr char kDate[20] = "2026-12-12 10:30:45";
   static constexpr char kVersion[21] = "V2.70 build 12345678";
+  // The document's raw texts that the closing write-back records.
+  std::array<char, 20> date{}, version{};
 
   MachineRig() {
+    std::copy_n(kDate, 20, date.begin());
+    std::copy_n(kVersion, 20, version.begin());
     document.data.resize(0x600 + 700);
     for (std::size_t i = 0; i < document.data.size(); ++i) document.data[i] = static_cast<std::uint8_t>(i * 7 + 3);
   }
@@ -199,8 +204,8 @@ class MachineRig {
     setup.document = std::shared_ptr<ModuleDataSource>(std::shared_ptr<void>(), &document);
     setup.documentKind = kind;
     setup.operation = operation;
-    std::copy_n(kDate, 20, setup.date.begin());
-    std::copy_n(kVersion, 20, setup.version.begin());
+    setup.date = date;
+    setup.version = version;
     setup.selection = std::move(selection);
     machine.HandOver(std::move(setup));
     machine.BeginHandshake();
@@ -230,24 +235,22 @@ class MachineRig {
 
   // Plays the unit and the front end from a handshake answer on: confirms the
   // module list when asked, begins a new handshake after a switch or an erase
-  // (phase 1 after an erase). Ends when the machine sends nothing, or just
-  // before a frame goes out for which `stop` holds.
+  // (the machine goes on in phase 1 after an erase). Ends when the machine
+  // sends nothing, or just before a frame goes out for which `stop` holds.
   void Drive(const std::function<bool(const MachineRig&)>& stop = {}) {
     Bytes reply = HandshakeOk();
     for (int guard = 0; guard < 10000; ++guard) {
       const Step step = Feed(reply);
-      bool restart = false, erased = false;
+      bool restart = false;
       for (const auto* list : {&step.before, &step.after}) {
         for (const Notification& n : *list) {
           if (n.note == Note::Select) machine.DeliverSelection(std::nullopt);
           restart |= n.note == Note::Restart || n.note == Note::Erased;
-          erased |= n.note == Note::Erased;
         }
       }
       if (!step.send || (stop && stop(*this))) return;
       const std::optional<Bytes> answer = unit.Answer(machine.Outgoing());
       if (restart) {
-        if (erased) machine.SetPhase(RunPhase::Resumed);
         machine.BeginHandshake();
         reply = HandshakeOk();
       } else {

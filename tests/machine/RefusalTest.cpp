@@ -82,28 +82,14 @@ TEST(Refusal, FailuresKnowTheirModuleBlockAndAddress) {
   };
   Block zeros{};
   const Case cases[] = {
-      {"first block refused",
-       Operation::Upgrade,
-       3,
-       "01 03 03",
-       1,
-       Refused(),
-       {MachineRig::kA, 0, 2, 0x00010000, std::nullopt, false}},
-      {"second block refused",
-       Operation::Upgrade,
-       3,
-       "01 03 03",
-       2,
-       Refused(),
-       {MachineRig::kA, 1, 2, 0x00010100, std::nullopt, false}},
-      {"second read-back refused",
-       Operation::Verify,
-       5,
-       "00 03 05",
-       2,
-       DataReply(zeros, 1),
-       {MachineRig::kA, 1, 2, 0x00010100, std::nullopt, false}},
-      {"EndWrite refused", Operation::Upgrade, 4, "00 03 04", 1, Refused(), {0, 0, 1, 0, std::nullopt, true}},
+      {"first block refused", Operation::Upgrade, 3, "01 03 03", 1, Refused(),
+       FailurePlace::OfBlock(MachineRig::kA, 0, 2, 0x00010000)},
+      {"second block refused", Operation::Upgrade, 3, "01 03 03", 2, Refused(),
+       FailurePlace::OfBlock(MachineRig::kA, 1, 2, 0x00010100)},
+      {"second read-back refused", Operation::Verify, 5, "00 03 05", 2, DataReply(zeros, 1),
+       FailurePlace::OfBlock(MachineRig::kA, 1, 2, 0x00010100)},
+      {"EndWrite refused", Operation::Upgrade, 4, "00 03 04", 1, Refused(),
+       FailurePlace::At(ExchangePoint::ClosingFrame)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,12 +102,7 @@ TEST(Refusal, FailuresKnowTheirModuleBlockAndAddress) {
     rig.Feed(c.reply);
     const std::optional<FailurePlace>& place = rig.machine.LastFailure();
     ASSERT_TRUE(place);
-    EXPECT_EQ(place->moduleIndex, c.place.moduleIndex);
-    EXPECT_EQ(place->block, c.place.block);
-    EXPECT_EQ(place->blocks, c.place.blocks);
-    EXPECT_EQ(place->address, c.place.address);
-    EXPECT_EQ(place->differingAddress, c.place.differingAddress);
-    EXPECT_EQ(place->closingFrame, c.place.closingFrame);
+    EXPECT_EQ(*place, c.place);
   }
 
   // Read-back data that differ at the 18th byte of the second block.

@@ -49,7 +49,6 @@ TEST(SectorModule, WritingIndexOneInTargetTwoMergesNothing) {
   document[48] ^= 0x11;
   PutDocumentBlock(rig, MachineRig::kAppSector, Encoded(document));
   rig.Start(Operation::Upgrade, DocumentKind::Host, {MachineRig::kAppSector});
-  rig.machine.SetPhase(RunPhase::Resumed);  // the run after the erase writes at the module's address
   rig.Drive();
   EXPECT_EQ(ModuleWrites(rig), std::vector{WriteFrame(Encoded(document))});
 }

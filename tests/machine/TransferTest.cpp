@@ -104,6 +104,8 @@ TEST(Transfer, FirstModuleInTargetTwoErasesItsChipThenGoesToItsAddress) {
     ASSERT_GE(erase - rig.records.begin(), 2);
     EXPECT_EQ(List(erase->step.before), std::vector{N(Note::Phase, 255)});
     EXPECT_EQ(List(erase->step.after), std::vector{N(Note::Erased, 9)});
+    // The machine itself goes on in the run after the erase: nothing is erased again.
+    EXPECT_EQ(rig.machine.Phase(), RunPhase::Resumed);
     EXPECT_EQ(HexOf(*(erase - 1)->sent), "00 07 02 00 00 00 00");
     // B's module start, on the answer to A's last block, posts B and selects its target.
     EXPECT_EQ(HexOf(*(erase - 2)->sent), "00 04 01 02");
