@@ -107,12 +107,14 @@ std::string UsageText(Command command) {
              StatusTable();
     case Command::Info:
       return "Usage: " + program +
-             "info DOCUMENT [--json]\n\nShows the kind, series, date and version of an upgrade document and its modules;\n"
+             "info DOCUMENT [--json]\n\nShows the kind, series, date and version of an upgrade document and its "
+             "modules;\n"
              "with --json as one JSON object.\n" +
              StatusTable();
     case Command::Ports:
       return "Usage: " + program +
-             "ports [--sysfs-root DIR] [--dev-root DIR] [--json]\n\nLists the serial ports of this machine; * marks the "
+             "ports [--sysfs-root DIR] [--dev-root DIR] [--json]\n\nLists the serial ports of this machine; * marks "
+             "the "
              "default port.\nWith --json the list is one JSON object.\n";
     case Command::Records:
       return "Usage: " + program +

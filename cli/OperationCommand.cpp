@@ -121,7 +121,8 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
       return ExitStatusFor(Ending::PortUnavailable);
     }
     ports.push_back(defaultPort->devicePath);
-    if (!line.json) std::fprintf(streams.out, "Port: %s (%s)\n", defaultPort->devicePath.c_str(), defaultPort->description.c_str());
+    if (!line.json)
+      std::fprintf(streams.out, "Port: %s (%s)\n", defaultPort->devicePath.c_str(), defaultPort->description.c_str());
   }
 
   // The pacing of the window, unless the options set it. The terminal never writes the file back.

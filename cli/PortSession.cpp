@@ -29,11 +29,9 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
       info_(std::move(info)),
       view_(loop_, output, [this] { return session_.Snapshot().awaitingHandshake; }),
       session_(plan.json != nullptr
-                   ? static_cast<SessionView&>(jsonView_.emplace(view_, *plan.json,
-                                                                 [this](Ending ending) {
-                                                                   return UnitRecordCollector::FailureOf(
-                                                                       ending, session_.Machine());
-                                                                 }))
+                   ? static_cast<SessionView&>(jsonView_.emplace(
+                         view_, *plan.json,
+                         [this](Ending ending) { return UnitRecordCollector::FailureOf(ending, session_.Machine()); }))
                    : view_,
                loop_, RecordsOf(plan),
                SerialPortLink(plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{})) {

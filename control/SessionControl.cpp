@@ -220,9 +220,7 @@ void SessionControl::EnableControls(bool running) {
   for (const ControlEnabling& rule : kEnabling) view_.EnableControl(rule.control, running ? rule.running : rule.idle);
 }
 
-SessionSnapshot SessionControl::Snapshot() const {
-  return {running_, running_ && machine_.AwaitingHandshake()};
-}
+SessionSnapshot SessionControl::Snapshot() const { return {running_, running_ && machine_.AwaitingHandshake()}; }
 
 bool SessionControl::CloseNeedsConfirmation() const {
   // Before the scanner answers nothing has changed in it, and a verification
@@ -292,7 +290,8 @@ void SessionControl::OnNotification(const SessionNotification& notification) {
     case Note::Failed: OnFailed(n.Kind()); break;
     case Note::Phase:
       view_.OnPhase(n.Code());
-      if (const std::string_view name = texts::PhaseName(n.Code()); !name.empty()) view_.SetPhaseText(std::string(name));
+      if (const std::string_view name = texts::PhaseName(n.Code()); !name.empty())
+        view_.SetPhaseText(std::string(name));
       break;
     case Note::Linked:
       view_.SetNotice(std::string(n.Erasing() ? texts::kNoticeLinkedErase : texts::kNoticeLinked), NoticeKind::News);
@@ -372,8 +371,8 @@ std::string SessionControl::FailurePlaceText() const {
   if (place->point == ExchangePoint::ClosingFrame) return std::string(texts::kFailedAtClosing);
   const std::vector<ModuleEntry>* modules = machine_.Setup().modules.get();
   if (modules == nullptr || place->moduleIndex >= modules->size()) return {};
-  return texts::FailedAt(DisplayText((*modules)[place->moduleIndex].name), place->block, place->blocks, place->address,
-                         place->differingAddress);
+  return texts::FailedAt(DisplayText((*modules)[place->moduleIndex].name), place->BlockNumber(), place->blocks,
+                         place->address, place->differingAddress);
 }
 
 void SessionControl::OnLinkError(Note note) {
@@ -396,8 +395,8 @@ void SessionControl::OnSelect() {
   request.date = document != nullptr ? DisplayText(document->Date()) : std::string();
   request.version = document != nullptr ? DisplayText(document->Version()) : std::string();
   request.freeSelection = FreeSelection(setup.operation, setup.documentKind);
-  request.checked = DefaultChoice(setup.modules != nullptr ? setup.modules->size() : 0, request.freeSelection,
-                                  loader_.Selection());
+  request.checked =
+      DefaultChoice(setup.modules != nullptr ? setup.modules->size() : 0, request.freeSelection, loader_.Selection());
 
   std::vector<std::uint8_t> chosen;
   bool confirmed = setup.modules != nullptr && view_.ChooseModules(request, chosen);

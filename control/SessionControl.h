@@ -107,9 +107,9 @@ class SessionControl {
   std::uint64_t nextSession_ = 1;
   bool running_ = false;
   int arrowStep_ = 0;
-  bool scannerAnswered_ = false;  // in this Start, restarts included
+  bool scannerAnswered_ = false;      // in this Start, restarts included
   bool lastExchangeErasing_ = false;  // the exchange begun last began with the erase notice
-  bool writeErrorShown_ = false;  // the link's write and read errors are shown once per exchange
+  bool writeErrorShown_ = false;      // the link's write and read errors are shown once per exchange
   bool readErrorShown_ = false;
 };
 

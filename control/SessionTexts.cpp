@@ -32,9 +32,9 @@ std::string Address(std::uint32_t address) {
 }
 }  // namespace
 
-std::string FailedAt(std::string_view module, std::uint32_t block, std::uint32_t blocks, std::uint32_t address,
+std::string FailedAt(std::string_view module, std::uint32_t blockNumber, std::uint32_t blocks, std::uint32_t address,
                      std::optional<std::uint32_t> differingAddress) {
-  std::string text = "Module " + std::string(module) + ", block " + std::to_string(std::uint64_t{block} + 1) + " of " +
+  std::string text = "Module " + std::string(module) + ", block " + std::to_string(blockNumber) + " of " +
                      std::to_string(blocks) + ", scanner address " + Address(address);
   if (differingAddress) text += "; the first differing byte is at " + Address(*differingAddress);
   return text + ".";

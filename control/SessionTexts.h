@@ -16,9 +16,10 @@ std::string DocumentUnreadable(std::string_view path);
 std::string DocumentChanged(std::string_view path);
 
 // The line under "Scanner write error!", "Scanner read error!" or "Scanner
-// data (program) incorrect!": the module, its block (`block` counted from 0)
-// and the scanner address of that block, and where read-back data differed.
-std::string FailedAt(std::string_view module, std::uint32_t block, std::uint32_t blocks, std::uint32_t address,
+// data (program) incorrect!": the module, its block as people count it (from
+// 1, as the record has it) and the scanner address of that block, and where
+// read-back data differed.
+std::string FailedAt(std::string_view module, std::uint32_t blockNumber, std::uint32_t blocks, std::uint32_t address,
                      std::optional<std::uint32_t> differingAddress);
 // The same line when the scanner refused the closing frame after the last module.
 constexpr std::string_view kFailedAtClosing = "The scanner refused the closing frame, after the last module.";

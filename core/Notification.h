@@ -81,10 +81,10 @@ struct Notification {
   std::uint32_t ModuleIndex() const { return first; }  // Module, Progress, DocumentUnreadable
   std::uint32_t BytesDone() const { return second; }   // Progress
   Operation CompletedOperation() const { return static_cast<Operation>(first); }  // Done
-  FailKind Kind() const { return static_cast<FailKind>(first); }                 // Failed
-  PhaseCode Code() const { return static_cast<PhaseCode>(first); }               // Phase
+  FailKind Kind() const { return static_cast<FailKind>(first); }                  // Failed
+  PhaseCode Code() const { return static_cast<PhaseCode>(first); }                // Phase
   bool Erasing() const { return first == kErasingFirst; }                         // Linked
-  std::uint32_t SystemError() const { return first; }                            // WriteError, ReadError, LinkLost
+  std::uint32_t SystemError() const { return first; }                             // WriteError, ReadError, LinkLost
 
   bool operator==(const Notification&) const = default;
 

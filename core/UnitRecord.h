@@ -69,15 +69,15 @@ struct UnitRecord {
   int baud = 0;
   RecordedDocument document;
   std::optional<RecordedIdentity> identity;  // absent when never read ("Verify" reads none)
-  std::optional<ScannerTexts> textsAtEnd;   // what the sectors hold when the session ended
-  std::vector<RecordedModule> modules;      // the selected modules, in the order of the transfer
-  std::string ending;                       // a stable name: "completed", "write-error", ...
-  std::string message;                      // the system's own words, as shown
-  std::optional<FailurePlace> failure;      // where the exchange failed, or where a stopped one stood
-  std::uint64_t bytesWritten = 0;           // module data the scanner accepted
-  std::uint64_t bytesRead = 0;              // module data read back and compared
-  double durationSeconds = 0;               // Start to the end
-  double transferSeconds = 0;               // first module start to the end; 0 when none started
+  std::optional<ScannerTexts> textsAtEnd;    // what the sectors hold when the session ended
+  std::vector<RecordedModule> modules;       // the selected modules, in the order of the transfer
+  std::string ending;                        // a stable name: "completed", "write-error", ...
+  std::string message;                       // the system's own words, as shown
+  std::optional<FailurePlace> failure;       // where the exchange failed, or where a stopped one stood
+  std::uint64_t bytesWritten = 0;            // module data the scanner accepted
+  std::uint64_t bytesRead = 0;               // module data read back and compared
+  double durationSeconds = 0;                // Start to the end
+  double transferSeconds = 0;                // first module start to the end; 0 when none started
   bool operator==(const UnitRecord&) const = default;
 
   bool Completed() const;

@@ -95,8 +95,11 @@ TEST(CommandLineTest, HelpNamesTheRangeThatTheParserKeeps) {
 }
 
 TEST(CommandLineTest, JsonForEveryCommandThatReports) {
-  for (const auto& args : std::vector<std::vector<std::string_view>>{
-           {"verify", "D", "--json"}, {"info", "D", "--json"}, {"ports", "--json"}, {"records", "--json"}, {"identify", "--json"}}) {
+  for (const auto& args : std::vector<std::vector<std::string_view>>{{"verify", "D", "--json"},
+                                                                     {"info", "D", "--json"},
+                                                                     {"ports", "--json"},
+                                                                     {"records", "--json"},
+                                                                     {"identify", "--json"}}) {
     const auto parsed = Parse(args);
     ASSERT_TRUE(parsed.Ok()) << args[0] << ": " << parsed.error;
     EXPECT_TRUE(parsed.line.json) << args[0];

@@ -59,7 +59,9 @@ class JsonEventViewTest : public ::testing::Test {
   SessionLoop loop;
   TerminalView terminal{loop, TerminalOutput{nullptr, err}, [] { return false; }};
   JsonLineWriter writer{out};
-  JsonEventView view{terminal, writer, [this](Ending ending) { return UnitRecordCollector::FailureOf(ending, machine); }, [this] { return now; }};
+  JsonEventView view{terminal, writer,
+                     [this](Ending ending) { return UnitRecordCollector::FailureOf(ending, machine); },
+                     [this] { return now; }};
 };
 
 TEST_F(JsonEventViewTest, ProgressIsSampledAtMostTenTimesASecond) {

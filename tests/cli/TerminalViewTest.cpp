@@ -111,9 +111,8 @@ TEST_F(TerminalViewTest, ANoticeRepeatedUnchangedIsSaidOnce) {
   const std::string power(texts::kNoticeRestartPower), erasing(texts::kNoticeErasing), idle(texts::kNoticeIdle);
   // Start; the restart after the switch command; the erase; its restart; a message; a new Start.
   const std::pair<std::string, NoticeKind> notices[] = {
-      {power, NoticeKind::News},   {idle, NoticeKind::Prompt},  {power, NoticeKind::Repeat},
-      {erasing, NoticeKind::News}, {idle, NoticeKind::Prompt},  {power, NoticeKind::News},
-      {idle, NoticeKind::Prompt},
+      {power, NoticeKind::News},  {idle, NoticeKind::Prompt}, {power, NoticeKind::Repeat}, {erasing, NoticeKind::News},
+      {idle, NoticeKind::Prompt}, {power, NoticeKind::News},  {idle, NoticeKind::Prompt},
   };
   for (const auto& [notice, kind] : notices) view.SetNotice(notice, kind);
   view.ShowMessage(texts::OldBoard(100));

@@ -247,9 +247,8 @@ TEST_F(SessionNotifications, NoticesSayWhetherTheyPromptOrRepeat) {
   }
   const std::string power(texts::kNoticeRestartPower), erasing(texts::kNoticeErasing), idle(texts::kNoticeIdle);
   const std::vector<std::pair<std::string, NoticeKind>> expected = {
-      {power, NoticeKind::News},   {idle, NoticeKind::Prompt}, {power, NoticeKind::Repeat},
-      {idle, NoticeKind::Prompt},  {erasing, NoticeKind::News}, {idle, NoticeKind::Prompt},
-      {power, NoticeKind::News},   {idle, NoticeKind::Prompt},
+      {power, NoticeKind::News},   {idle, NoticeKind::Prompt}, {power, NoticeKind::Repeat}, {idle, NoticeKind::Prompt},
+      {erasing, NoticeKind::News}, {idle, NoticeKind::Prompt}, {power, NoticeKind::News},   {idle, NoticeKind::Prompt},
   };
   EXPECT_EQ(said, expected);
 }
@@ -340,9 +339,9 @@ TEST(DefaultChoice, FixedListsCheckEverythingFreeOnesThePreviousChoice) {
     std::vector<bool> checked;
   };
   const Case cases[] = {
-      {false, {1}, {true, true, true}},     // a previous choice never narrows a fixed list
-      {true, {}, {true, true, true}},       // nothing chosen before: every module
-      {true, {2, 0}, {true, false, true}},  // the previous choice
+      {false, {1}, {true, true, true}},      // a previous choice never narrows a fixed list
+      {true, {}, {true, true, true}},        // nothing chosen before: every module
+      {true, {2, 0}, {true, false, true}},   // the previous choice
       {true, {1, 7}, {false, true, false}},  // indices beyond the table are ignored
   };
   for (const Case& c : cases) EXPECT_EQ(SessionControl::DefaultChoice(3, c.freeSelection, c.previous), c.checked);

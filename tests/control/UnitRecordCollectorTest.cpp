@@ -119,7 +119,7 @@ TEST_F(UnitRecordCollectorTest, TheRecordIsWrittenBeforeTheEndingsBoxOpens) {
   r.Start({0, 1});
   view.ShowMessage("COM write error!");  // in the middle: no record yet
   r.rig.Drive();
-  view.OnEnding(Ending::Completed);
+  view.OnEnding(Ending::Completed, "Upgradeoperation complete!");
   view.ShowMessage("Upgradeoperation complete!");
   view.OnSessionEnded(Ending::Completed);
   EXPECT_EQ(box.recordsAtBox, (std::vector<std::size_t>{0, 1}));

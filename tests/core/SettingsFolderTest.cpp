@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"AnyKindOfEntryKeepsIt", {"SELECTION.INI/"}, false, Chosen::Working},
                     FolderCase{"InstructionsAloneDoNot", {"README.TXT"}, false, Chosen::User},
                     FolderCase{"DocumentsDoNot", {"SAMPLE.BIN"}, false, Chosen::User},
-                    FolderCase{"NeverTheProgramFolder", {"README.TXT", "CONFIG.INI", "UPGRADES.JSONL"}, true,
-                               Chosen::User},
+                    FolderCase{
+                        "NeverTheProgramFolder", {"README.TXT", "CONFIG.INI", "UPGRADES.JSONL"}, true, Chosen::User},
                     FolderCase{"ProgramFolderWithoutSettings", {"README.TXT"}, true, Chosen::User}),
     [](const testing::TestParamInfo<FolderCase>& param) { return param.param.name; });
 

@@ -11,7 +11,7 @@
 namespace velmo {
 namespace {
 
-constexpr DWORD kLongPath = 32768;  // the longest path the system's wide calls take
+constexpr DWORD kLongPath = 32768;                     // the longest path the system's wide calls take
 constexpr std::wstring_view kDialogClass = L"#32770";  // the system's class of dialogs and message boxes
 
 // Pairs of a filter's name and pattern, the list ended by an empty pair.

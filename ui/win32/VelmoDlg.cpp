@@ -264,7 +264,8 @@ void CVelmoDlg::OnClose() {
   if (!ended_ && Control().CloseNeedsConfirmation()) {
     askingToClose_ = true;
     closeQuestionWithdrawn_ = false;
-    const bool yes = presenter_.Confirm(Window(), std::string(texts::kAppTitle), std::string(texts::kCloseWhileWriting));
+    const bool yes =
+        presenter_.Confirm(Window(), std::string(texts::kAppTitle), std::string(texts::kCloseWhileWriting));
     askingToClose_ = false;
     // A question withdrawn because the session ended is answered for the operator: the window closes as asked.
     if (!yes && !closeQuestionWithdrawn_) return;
