@@ -107,7 +107,7 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   JsonLineWriter jsonLines(streams.out);
   if (line.json) plan.json = &jsonLines;
   // Reading an identity changes nothing in the unit: no record of it is kept.
-  if (!line.noRecord && !plan.identify) plan.recordFile = line.recordFile;
+  if (!line.noRecord && !plan.identify) plan.recordFile = PathFromUtf8(line.recordFile);
 
   std::vector<std::string> ports = line.ports;
   std::optional<PortInfo> defaultPort;

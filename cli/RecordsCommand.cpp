@@ -7,6 +7,7 @@
 #include "ExitStatus.h"
 #include "RecordFile.h"
 #include "UnitRecordJson.h"
+#include "Utf8Path.h"
 
 namespace velmo::cli {
 namespace {
@@ -99,7 +100,7 @@ void PrintTable(const std::vector<const RecordEntry*>& shown, std::FILE* out) {
 }  // namespace
 
 int RunRecords(const CommandLine& line, const CliStreams& streams) {
-  const RecordReading reading = ReadRecordFile(line.recordFile);
+  const RecordReading reading = ReadRecordFile(PathFromUtf8(line.recordFile));
   if (!reading.Ok()) {
     std::fprintf(streams.err, "velmo-cli: %s: %s\n", line.recordFile.c_str(), reading.error.c_str());
     return kExitFailure;
