@@ -4,8 +4,6 @@
 
 namespace velmo {
 
-std::string SystemErrorText(std::uint32_t code) {
-  return std::generic_category().message(static_cast<int>(code));
-}
+std::string SystemErrorText(std::uint32_t code) { return std::generic_category().message(static_cast<int>(code)); }
 
 }  // namespace velmo

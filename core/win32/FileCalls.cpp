@@ -25,9 +25,9 @@ FileCalls RealFileCalls() {
   };
   calls.openForAppend = [](const std::filesystem::path& path, DWORD& error) {
     // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end as one piece.
-    const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     error = file == INVALID_HANDLE_VALUE ? ::GetLastError() : 0;
     return file;
   };

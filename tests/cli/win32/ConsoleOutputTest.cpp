@@ -96,7 +96,7 @@ TEST(ConsoleOutputTest, BytesThatAreNotUtf8ShowAsAMarkNotAsNothing) {
     std::wstring shown;
   };
   const Case cases[] = {
-      {"a\xFF" "b", L"a\uFFFDb"},
+      {"a\xFFz", L"a\uFFFDz"},
       {"cut at the end \xE4\xB8", L"cut at the end \uFFFD"},
       {"\x1b[K\r", L"\x1b[K\r"},
   };

@@ -16,8 +16,8 @@ std::wstring WindowsPathOf(const std::string& path) {
 
 // The manifest text of `program`; empty when it has none.
 std::string ManifestOf(const std::string& program) {
-  const HMODULE module =
-      LoadLibraryExW(WindowsPathOf(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const HMODULE module = LoadLibraryExW(WindowsPathOf(program).c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (module == nullptr) return {};
   std::string text;
   if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
