@@ -15,8 +15,13 @@ bool IsHeld(DWORD error) {
 FileCalls RealFileCalls() {
   FileCalls calls;
   calls.replace = [](const std::filesystem::path& target, const std::filesystem::path& replacement) -> DWORD {
-    const bool done = ::ReplaceFileW(target.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                     nullptr, nullptr) != 0;
+    // Wine's ReplaceFileW answers a name without its drive (a relative one,
+    // or a Unix path) with ERROR_DIRECTORY: both go to it in full.
+    std::error_code ignored;
+    const std::filesystem::path fullTarget = std::filesystem::absolute(target, ignored);
+    const std::filesystem::path fullReplacement = std::filesystem::absolute(replacement, ignored);
+    const bool done = ::ReplaceFileW(fullTarget.c_str(), fullReplacement.c_str(), nullptr,
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
     return done ? 0 : ::GetLastError();
   };
   calls.move = [](const std::filesystem::path& from, const std::filesystem::path& to, bool replacing) -> DWORD {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "HeldFiles.h"
 #include "TempDir.h"
 
@@ -168,6 +169,19 @@ TEST(HeldFilesTest, TheRecordAppendWaitsForAFileHeldForAMoment) {
     EXPECT_EQ(files.pauses, c.pauses);
     EXPECT_EQ(Contents(records), c.appended ? "{\"unit\":1}\n{\"unit\":2}\n" : "{\"unit\":1}\n");
   }
+}
+
+TEST(HeldFilesTest, AFileNamedRelativelyIsReplacedToo) {
+  const test::TempDir dir;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  std::error_code error;
+  const bool first = WriteFileAtomically("velmo.ico", "old", error);
+  const bool second = WriteFileAtomically("velmo.ico", "new", error);
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second) << error.message();
+  EXPECT_EQ(Contents(dir.Path() / "velmo.ico"), "new");
 }
 
 }  // namespace
