@@ -1,8 +1,8 @@
 #include "SessionTexts.h"
 
 #include <cstdio>
-#include <system_error>
 
+#include "SystemErrorText.h"
 #include "Texts.h"
 
 namespace velmo::texts {
@@ -10,8 +10,7 @@ namespace velmo::texts {
 std::string LinkLost(std::uint32_t systemError) {
   std::string text(kComInterrupted);
   if (systemError == 0) return text + "\nThe serial port was disconnected (unplugged cable or adapter).";
-  return text + "\nThe serial port failed: " +
-         std::error_code(static_cast<int>(systemError), std::generic_category()).message() + ".";
+  return text + "\nThe serial port failed: " + SystemErrorText(systemError) + ".";
 }
 
 std::string DocumentUnreadable(std::string_view path) {

@@ -38,13 +38,16 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
     // A full disk may show only when the buffer is flushed or the file closed.
     errno = 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     if (!written) error = SystemError();
+    written = written && FlushToDisk(file, error);
     errno = 0;
     const bool closed = std::fclose(file) == 0;
     if (written && !closed) error = SystemError();
     if (written && closed) {
-      if (ReplaceWithNewFile(temporary, path, error)) return true;
+      const ReplaceOutcome outcome = ReplaceWithNewFile(temporary, path, error);
+      // A temporary file kept is the only copy of the data: it stays for the operator.
+      if (outcome != ReplaceOutcome::Failed) return outcome == ReplaceOutcome::Replaced;
     }
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);

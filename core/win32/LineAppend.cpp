@@ -5,10 +5,13 @@
 #include <string>
 #include <system_error>
 
+#include "HeldFiles.h"
+#include "SystemErrorText.h"
+
 namespace velmo {
 namespace {
 
-std::string SystemText(DWORD error) { return std::system_category().message(static_cast<int>(error)); }
+std::string SystemText(DWORD error) { return SystemErrorText(error); }
 
 // A torn last line has no line end; a line glued to it would be lost with it.
 bool EndsTorn(HANDLE file) {
@@ -62,11 +65,19 @@ AppendResult WriteAtEnd(HANDLE file, std::string_view line) {
 }  // namespace
 
 AppendResult AppendLine(const std::filesystem::path& path, std::string_view line) {
-  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end as one piece.
-  const HANDLE file =
-      CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {false, SystemText(GetLastError())};
+  return win32::AppendLineUsing(win32::RealFileCalls(), path, line);
+}
+
+namespace win32 {
+
+AppendResult AppendLineUsing(const FileCalls& calls, const std::filesystem::path& path, std::string_view line) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  const DWORD refused = RetryWhileHeld(calls, [&] {
+    DWORD error = 0;
+    file = calls.openForAppend(path, error);
+    return error;
+  });
+  if (file == INVALID_HANDLE_VALUE) return {false, SystemText(refused)};
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     return {false, "It is not a regular file"};
@@ -84,4 +95,5 @@ AppendResult AppendLine(const std::filesystem::path& path, std::string_view line
   return result;
 }
 
+}  // namespace win32
 }  // namespace velmo

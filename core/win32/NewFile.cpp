@@ -1,10 +1,14 @@
 // Windows: CreateFileW for wide names; ReplaceFileW because MoveFileExW fails
-// on a target that another handle holds open (a reader of CONFIG.INI).
+// on a target that another handle holds open (a reader of CONFIG.INI). A
+// scanner or sync client may hold either file for a moment: the calls are
+// tried again for about a second before the write counts as failed.
 #include "NewFile.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "HeldFiles.h"
 
 namespace velmo {
 namespace {
@@ -34,26 +38,47 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
   return file;
 }
 
-bool ReplaceWithNewFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
-                        std::error_code& error) {
+bool FlushToDisk(std::FILE* file, std::error_code& error) {
+  if (::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file))))) return true;
+  error = LastError();
+  return false;
+}
+
+ReplaceOutcome ReplaceWithNewFile(const std::filesystem::path& temporary, const std::filesystem::path& target,
+                                  std::error_code& error) {
+  return win32::ReplaceWithNewFileUsing(win32::RealFileCalls(), temporary, target, error);
+}
+
+namespace win32 {
+
+ReplaceOutcome ReplaceWithNewFileUsing(const FileCalls& calls, const std::filesystem::path& temporary,
+                                       const std::filesystem::path& target, std::error_code& error) {
   // Wine's ReplaceFileW "replaces" a folder of that name and reports success.
   const DWORD attributes = ::GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = std::make_error_code(std::errc::is_a_directory);
-    return false;
+    return ReplaceOutcome::Failed;
   }
-  if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-    return true;
-  }
-  const DWORD replaceError = ::GetLastError();
+  DWORD failure = RetryWhileHeld(calls, [&] { return calls.replace(target, temporary); });
+  if (failure == 0) return ReplaceOutcome::Replaced;
   // ReplaceFileW needs a target to replace; a first write simply moves.
-  if (replaceError == ERROR_FILE_NOT_FOUND || replaceError == ERROR_PATH_NOT_FOUND) {
-    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-    error = LastError();
-    return false;
+  if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) {
+    failure = RetryWhileHeld(calls, [&] { return calls.move(temporary, target, false); });
+    if (failure == 0) return ReplaceOutcome::Replaced;
+    error = {static_cast<int>(failure), std::system_category()};
+    return ReplaceOutcome::Failed;
   }
-  error = {static_cast<int>(replaceError), std::system_category()};
-  return false;
+  // These two come after the target was moved out of the way: it may be gone,
+  // and the temporary file then holds the only copy of the data.
+  if (failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT || failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    failure = RetryWhileHeld(calls, [&] { return calls.move(temporary, target, true); });
+    if (failure == 0) return ReplaceOutcome::Replaced;
+    error = {static_cast<int>(failure), std::system_category()};
+    return ReplaceOutcome::TemporaryKept;
+  }
+  error = {static_cast<int>(failure), std::system_category()};
+  return ReplaceOutcome::Failed;
 }
 
+}  // namespace win32
 }  // namespace velmo

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "PortQuirks.h"
 #include "SystemText.h"
 
 namespace velmo {
@@ -40,7 +41,9 @@ std::string DescribeOpenFailure(DWORD error, const std::string& portName) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_UNIT: return "No such port: " + portName + " (" + reason + ")";
+    case ERROR_BAD_UNIT:
+    case ERROR_DEV_NOT_EXIST:
+    case win32::kErrorNoSuchDevice: return "No such port: " + portName + " (" + reason + ")";
     // Windows answers a port that another program holds with "access denied".
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:

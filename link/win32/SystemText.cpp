@@ -1,5 +1,7 @@
 #include "SystemText.h"
 
+#include "SystemErrorText.h"
+
 namespace velmo::win32 {
 
 std::wstring Widen(const std::string& utf8) {
@@ -20,16 +22,6 @@ std::string Narrow(const std::wstring& wide) {
   return utf8;
 }
 
-std::string SystemText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", length);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  const std::string number = "(error " + std::to_string(error) + ")";
-  return text.empty() ? number : Narrow(text) + " " + number;
-}
+std::string SystemText(DWORD error) { return SystemErrorText(error); }
 
 }  // namespace velmo::win32

@@ -10,6 +10,7 @@
 #include "Cli.h"
 #include "TempDir.h"
 #include "UnitRecordJson.h"
+#include "Utf8Path.h"
 
 namespace velmo::cli {
 namespace {
@@ -129,6 +130,16 @@ TEST_F(RecordsCommandTest, NothingToShowAndAMissingFile) {
   const std::string missing = (temp.Path() / "NONE.JSONL").string();
   EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", missing}, CliStreams{out.File(), missingErr.File()}), 1);
   EXPECT_NE(missingErr.Text().find("NONE.JSONL: No such file or directory"), std::string::npos);
+}
+
+TEST_F(RecordsCommandTest, AFileNamedInAnyScript) {
+  // The command line gives UTF-8 text; a system whose own path encoding is not UTF-8 must still find the file.
+  const std::filesystem::path named = temp.Path() / PathFromUtf8("记录 Übersicht.JSONL");
+  std::filesystem::copy_file(file, named);
+  EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", Utf8FromPath(named)}, CliStreams{out.File(), err.File()}),
+            0)
+      << err.Text();
+  EXPECT_NE(out.Text().find("/dev/ttyUSB1"), std::string::npos) << out.Text();
 }
 
 }  // namespace

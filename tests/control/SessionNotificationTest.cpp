@@ -8,6 +8,7 @@
 
 #include "ControlFixture.h"
 #include "SessionTexts.h"
+#include "SystemErrorText.h"
 #include "Texts.h"
 
 namespace velmo::test {
@@ -441,7 +442,7 @@ TEST_F(SessionNotifications, OldBoardStopsThenStartsWithTheSystemDocument) {
 TEST_F(SessionNotifications, LinkLostEndsWithAMessageThatNamesThePort) {
   const std::pair<std::uint32_t, std::string> cases[] = {
       {0, "COM interrupted!\nThe serial port was disconnected (unplugged cable or adapter)."},
-      {EIO, "COM interrupted!\nThe serial port failed: " + std::generic_category().message(EIO) + "."},
+      {EIO, "COM interrupted!\nThe serial port failed: " + SystemErrorText(EIO) + "."},
   };
   for (const auto& [error, text] : cases) {
     SCOPED_TRACE(error);
