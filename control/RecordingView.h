@@ -24,6 +24,11 @@ class RecordingView final : public ForwardingView {
     collector_.MarkTransferStart();  // the first module's start counts
     inner_.OnModuleStarted(moduleIndex, module);
   }
+  // Control names another document only when the session goes on with it.
+  void SetDocumentPath(const std::string& path) override {
+    collector_.ChangeDocument(path);
+    inner_.SetDocumentPath(path);
+  }
   void OnSessionEnded(Ending ending) override {
     Record(ending, {});  // only when the ending was not announced
     recorded_ = false;

@@ -58,7 +58,6 @@ std::string_view UnitRecordCollector::EndingName(Ending ending) {
 
 void UnitRecordCollector::Begin(const RecordStart& start) {
   started_ = {};
-  modules_.clear();
   transferStartTime_.reset();
   startTime_ = std::chrono::steady_clock::now();
   started_.startTime = UtcNow();
@@ -69,13 +68,18 @@ void UnitRecordCollector::Begin(const RecordStart& start) {
   started_.usbSerial = start.usbSerial;
   started_.operation = start.operation;
   started_.baud = start.baud;
-  started_.document.path = start.documentPath;
+  ChangeDocument(start.documentPath);
+}
 
+void UnitRecordCollector::ChangeDocument(const std::string& path) {
+  started_.document = {};
+  started_.document.path = path;
+  modules_.clear();
   std::unique_ptr<UpgradeDocument> document;
-  if (!UpgradeDocument::Open(start.documentPath, document).Loaded()) return;  // the session refuses it in its words
+  if (!UpgradeDocument::Open(path, document).Loaded()) return;  // the session refuses it in its words
   std::error_code error;
-  started_.document.size = std::filesystem::file_size(start.documentPath, error);
-  started_.document.sha256 = Sha256::HexOfFile(start.documentPath).value_or("");
+  started_.document.size = std::filesystem::file_size(path, error);
+  started_.document.sha256 = Sha256::HexOfFile(path).value_or("");
   started_.document.kind = document->Kind();
   started_.document.date = DisplayText(document->Date());
   started_.document.version = DisplayText(document->Version());

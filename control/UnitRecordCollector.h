@@ -35,6 +35,9 @@ class UnitRecordCollector {
 
   // Before Start: reads the document for its size, digest and texts.
   void Begin(const RecordStart& start);
+  // The session went on with another document (the system document after
+  // the main-board notice): the record names what was actually sent.
+  void ChangeDocument(const std::string& path);
   // The first module's transfer began (a view hears its first module
   // progress): the start of the record's transfer time. Later calls keep it.
   void MarkTransferStart();

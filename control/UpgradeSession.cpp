@@ -25,6 +25,8 @@ UpgradeSession::UpgradeSession(SessionView& view, NotificationTransport& transpo
 UpgradeSession::~UpgradeSession() { Close(); }
 
 bool UpgradeSession::Start(const StartRequest& request, const std::optional<PortInfo>& known) {
+  // A session under way (Browse during a write) ends first, and is recorded as what it was.
+  if (control_.Running()) control_.OnStop();
   recording_ = true;
   collector_.Begin({records_.program, request.documentPath, request.portPath, known ? known->description : "",
                     known ? known->serialNumber : "", request.operation, request.baud});
@@ -32,6 +34,7 @@ bool UpgradeSession::Start(const StartRequest& request, const std::optional<Port
 }
 
 bool UpgradeSession::Identify(const StartRequest& request) {
+  if (control_.Running()) control_.OnStop();
   recording_ = false;  // an identification changes nothing in the unit
   return control_.OnIdentify(request);
 }

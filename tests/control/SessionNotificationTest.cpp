@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ControlFixture.h"
+#include "WorkingDirectory.h"
 #include "SessionTexts.h"
 #include "SystemErrorText.h"
 #include "Texts.h"
@@ -406,17 +407,6 @@ TEST_F(SessionNotifications, BrowseToARefusedDocumentDuringASessionEndsIt) {
   EXPECT_EQ(view.endings, (std::vector<Ending>{Ending::Stopped, Ending::DocumentRefused}));
   ExpectIdleControls();
 }
-
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& to) : saved_(std::filesystem::current_path()) {
-    std::filesystem::current_path(to);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
-
- private:
-  std::filesystem::path saved_;
-};
 
 TEST_F(SessionNotifications, OldBoardStopsThenStartsWithTheSystemDocument) {
   StartSession();
