@@ -63,6 +63,17 @@ class CliRecordTest : public ::testing::Test {
   std::unique_ptr<PtyScannerServer> server;
 };
 
+// Every module of the record verified, and every byte of them written and read back.
+void ExpectEveryModuleVerified(const json& record) {
+  std::uint64_t total = 0;
+  for (const json& module : record["modules"]) {
+    EXPECT_EQ(module["outcome"], "verified") << module;
+    total += module["length"].get<std::uint64_t>();
+  }
+  EXPECT_EQ(record["bytes_written"], total);
+  EXPECT_EQ(record["bytes_read"], total);
+}
+
 TEST_F(CliRecordTest, UpgradeVerifyRecordsTheIdentityTheScannerGave) {
   ScannerIdentity identity;
   identity.identity = {'U', 'N', 'I', 'T', '-', '0', '4', '2'};
@@ -92,13 +103,7 @@ TEST_F(CliRecordTest, UpgradeVerifyRecordsTheIdentityTheScannerGave) {
   EXPECT_EQ(record["texts_at_end"]["application"]["version"], record["document"]["version"]);
   EXPECT_EQ(record["texts_at_end"]["host"], record["identity"]["texts"]["host"]);
   ASSERT_EQ(record["modules"].size(), 3u);
-  std::uint64_t total = 0;
-  for (const json& module : record["modules"]) {
-    EXPECT_EQ(module["outcome"], "verified") << module;
-    total += module["length"].get<std::uint64_t>();
-  }
-  EXPECT_EQ(record["bytes_written"], total);
-  EXPECT_EQ(record["bytes_read"], total);
+  ExpectEveryModuleVerified(record);
   EXPECT_EQ(record["ending"], "completed");
   EXPECT_EQ(record["message"], "Upgrade+Verifyoperation complete!");
   EXPECT_TRUE(record["failure"].is_null());
@@ -127,13 +132,7 @@ TEST_F(CliRecordTest, ClosingFrameRefusedAfterEveryModuleVerified) {
   const json& record = records[0];
   EXPECT_EQ(record["ending"], "write-error");
   EXPECT_EQ(record["failure"], closingFrame);
-  std::uint64_t total = 0;
-  for (const json& module : record["modules"]) {
-    EXPECT_EQ(module["outcome"], "verified") << module;
-    total += module["length"].get<std::uint64_t>();
-  }
-  EXPECT_EQ(record["bytes_written"], total);
-  EXPECT_EQ(record["bytes_read"], total);
+  ExpectEveryModuleVerified(record);
 
   std::optional<json> ended;
   std::istringstream events(result.out);
