@@ -38,6 +38,25 @@ TEST(AppOptionsTest, HelpGivesTheUsageInsteadOfAWindow) {
   EXPECT_FALSE(options->help.contains("<executable_name>"));
 }
 
+TEST(AppOptionsTest, HelpAllAddsQtsOwnOptionsAndThoseAreTakenAsQtReadsThem) {
+  QString error;
+  const auto all = Parse({"--help-all"}, error);
+  ASSERT_TRUE(all) << error.toStdString();
+  EXPECT_TRUE(all->help.contains("--screenshot-after"));
+  EXPECT_TRUE(all->help.contains("-stylesheet <FILE>"));
+
+  const QStringList passedOn[] = {{"-style", "fusion"},
+                                  {"-stylesheet", "dark.qss", "--port", "/tmp/scanner"},
+                                  {"-platform", "offscreen"},
+                                  {"-reverse"}};
+  for (const QStringList& arguments : passedOn) {
+    const auto options = Parse(arguments, error);
+    ASSERT_TRUE(options) << arguments.join(' ').toStdString() << ": " << error.toStdString();
+    EXPECT_TRUE(options->help.isEmpty());
+  }
+  EXPECT_EQ(Parse({"-stylesheet", "dark.qss", "--port", "/tmp/scanner"}, error)->port, "/tmp/scanner");
+}
+
 TEST(AppOptionsTest, UnusableOptionsAreRefusedWithTheReason) {
   const struct {
     QStringList arguments;
@@ -49,6 +68,7 @@ TEST(AppOptionsTest, UnusableOptionsAreRefusedWithTheReason) {
       {{"--screenshot", "a.png", "--screenshot-after", "soon"}, "soon"},
       {{"--screenshot", "a.png", "--screenshot-after", "-5"}, "-5"},
       {{"--screenshot-after", "100"}, "--screenshot FILE"},
+      {{"-bogus"}, "bogus"},
   };
   for (const auto& c : cases) {
     QString error;

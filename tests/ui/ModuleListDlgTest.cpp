@@ -2,6 +2,9 @@
 // choice, the refused OK and Cancel, driven by clicks on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -112,6 +115,38 @@ TEST_F(ModuleListDlgTest, AFixedSelectionChecksEveryModuleAndCannotBeChanged) {
   Click(ids::kOk);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(dialog.Chosen(), (Indices{0, 1, 2, 3, 4}));
+}
+
+// WCAG's contrast ratio of two colours.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double lighter = std::max(luminance(a), luminance(b)), darker = std::min(luminance(a), luminance(b));
+  return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The technician confirms a list he can read: a module's name, fixed or free,
+// is drawn at a contrast of at least 4.5:1 against the list's background.
+TEST_F(ModuleListDlgTest, ModuleNamesReadAtNormalContrastFixedOrFree) {
+  for (const bool freeSelection : {false, true}) {
+    SCOPED_TRACE(freeSelection ? "free" : "fixed");
+    CModuleListDlg& dialog = Open(freeSelection, {});
+    QListWidget* list = dialog.ModuleList();
+    QCoreApplication::processEvents();  // the list lays its items out on the next turn of the loop
+    const QImage picture = list->viewport()->grab().toImage();
+    const QRect row = list->visualItemRect(list->item(0));
+    const QColor background = list->palette().color(QPalette::Base);
+    // The text is the part of the row farthest from the background; the check box, a row high, sits at its left.
+    double strongest = 1.0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      for (int x = row.left() + 2 * row.height(); x <= row.right(); ++x) {
+        strongest = std::max(strongest, Contrast(picture.pixelColor(x, y), background));
+      }
+    }
+    EXPECT_GE(strongest, 4.5);
+  }
 }
 
 TEST_F(ModuleListDlgTest, AFreeSelectionCountsEveryCheckAsItHappens) {

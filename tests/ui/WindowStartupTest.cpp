@@ -3,7 +3,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -255,6 +257,36 @@ TEST_F(WindowStartupTest, CloseAndEscapeEndTheRunAndWriteTheSettings) {
     EXPECT_EQ(window->result(), QDialog::Rejected);
     EXPECT_EQ(ReadFile(dir / "CONFIG.INI"), "Call speed factor:300\r\nFrame speed factor:20\r\n") << escape;
     window.reset();
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// A label's letter reaches its control from wherever the focus is, as the
+// dialog manager of Windows does; Alt+F always leads to the path box.
+TEST_F(WindowStartupTest, EveryLabelsLetterReachesItsControlFromEveryFocus) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const std::pair<Qt::Key, int> letters[] = {{Qt::Key_F, ids::kPathBox},
+                                             {Qt::Key_C, ids::kComList},
+                                             {Qt::Key_O, ids::kOperationList},
+                                             {Qt::Key_H, ids::kCallSpeedSlider},
+                                             {Qt::Key_T, ids::kFrameSpeedSlider}};
+  const int focusPositions[] = {ids::kPathBox,         ids::kBrowse,           ids::kStart,
+                                ids::kCancel,          ids::kComList,          ids::kOperationList,
+                                ids::kCallSpeedSlider, ids::kFrameSpeedSlider, ids::kInstructions};
+  for (const int from : focusPositions) {
+    for (const auto& [key, target] : letters) {
+      W(from)->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+      EXPECT_EQ(QApplication::focusWidget(), W(target))
+          << "from " << from << " with " << QKeySequence(key).toString().toStdString();
+    }
   }
 }
 

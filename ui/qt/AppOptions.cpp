@@ -4,6 +4,49 @@
 #include <QFileInfo>
 
 namespace velmo {
+namespace {
+
+// Qt's own options, which the application object takes from the command line
+// itself: accepted here and passed on untouched.
+struct QtOption {
+  const char* name;
+  const char* value;  // nullptr for a switch
+  const char* what;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", "NAME", "the platform plugin: xcb, wayland, offscreen ..."},
+    {"platformpluginpath", "PATH", "where platform plugins are looked for"},
+    {"platformtheme", "NAME", "the platform theme"},
+    {"plugin", "NAME", "an additional plugin to load"},
+    {"display", "DISPLAY", "the X display"},
+    {"geometry", "GEOMETRY", "the window's size and place"},
+    {"qwindowgeometry", "GEOMETRY", "the window's size and place"},
+    {"title", "TITLE", "the window's title"},
+    {"qwindowtitle", "TITLE", "the window's title"},
+    {"icon", "FILE", "the window's icon"},
+    {"qwindowicon", "FILE", "the window's icon"},
+    {"name", "NAME", "the application's name for the window system"},
+    {"session", "ID", "restore the session ID"},
+    {"style", "STYLE", "the widget style: fusion, windows ..."},
+    {"stylesheet", "FILE", "a style sheet"},
+    {"reverse", nullptr, "lay the window out right to left"},
+    {"widgetcount", nullptr, "count the widgets left at exit"},
+    {"nograb", nullptr, "never grab the mouse or keyboard"},
+    {"dograb", nullptr, "grab even under a debugger"},
+    {"sync", nullptr, "run X11 synchronously"},
+};
+
+QString QtOptionsHelp() {
+  QString text = QStringLiteral("\nQt's own options (passed on to Qt):\n");
+  for (const QtOption& option : kQtOptions) {
+    QString line = QStringLiteral("  -%1").arg(QLatin1String(option.name));
+    if (option.value != nullptr) line += QStringLiteral(" <%1>").arg(QLatin1String(option.value));
+    text += line.leftJustified(34) + QLatin1String(option.what) + QLatin1Char('\n');
+  }
+  return text;
+}
+
+}  // namespace
 
 std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QString& error) {
   QCommandLineParser parser;
@@ -23,6 +66,14 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
                                  QStringLiteral("Milliseconds from start-up to the screenshot (default 0)."),
                                  QStringLiteral("MS"));
   parser.addOptions({version, port, document, start, screenshot, after});
+  // "-style fusion" is one option, as Qt reads it, not the letters s, t, y, l, e.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  for (const QtOption& option : kQtOptions) {
+    QCommandLineOption qtOption(QLatin1String(option.name), QLatin1String(option.what));
+    if (option.value != nullptr) qtOption.setValueName(QLatin1String(option.value));
+    qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(qtOption);
+  }
 
   error.clear();
   if (!parser.parse(arguments)) {
@@ -30,10 +81,12 @@ std::optional<AppOptions> AppOptions::Parse(const QStringList& arguments, QStrin
     return std::nullopt;
   }
   AppOptions options;
-  if (parser.isSet(help)) {
+  const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+  if (parser.isSet(help) || helpAll) {
     // Parsed before the application exists, which would name the program.
     options.help = parser.helpText().replace(QStringLiteral("<executable_name>"),
                                              QFileInfo(arguments.value(0, QStringLiteral("velmo"))).fileName());
+    if (helpAll) options.help += QtOptionsHelp();
     return options;
   }
   if (parser.isSet(version)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,27 @@ QString WithoutMnemonics(QString text) {
   return text;
 }
 
+// A group box whose mnemonic always leads to its first control, as the
+// dialogs of Windows do, wherever the focus was (Qt's own returns the focus to
+// the child that had it last: Alt+F from Start stayed on Start).
+class MnemonicGroupBox final : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return QGroupBox::event(event);
+    for (QObject* child : children()) {
+      auto* widget = qobject_cast<QWidget*>(child);
+      if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isEnabled()) {
+        widget->setFocus(Qt::ShortcutFocusReason);
+        return true;
+      }
+    }
+    return QGroupBox::event(event);
+  }
+};
+
 QLabel* MakeLabel(const ControlTemplate& control, const QRect& rect, QWidget* parent) {
   auto* label = new QLabel(FromUtf8(control.text), parent);
   label->setTextFormat(Qt::PlainText);  // texts such as "<128>" are not markup
@@ -40,7 +62,7 @@ QLabel* MakeLabel(const ControlTemplate& control, const QRect& rect, QWidget* pa
 
 QWidget* MakeControl(const ControlTemplate& control, const QRect& rect, QWidget* parent) {
   switch (control.kind) {
-    case ControlKind::GroupBox: return new QGroupBox(FromUtf8(control.text), parent);
+    case ControlKind::GroupBox: return new MnemonicGroupBox(FromUtf8(control.text), parent);
     case ControlKind::LineEdit: return new QLineEdit(parent);
     case ControlKind::TextBox: {
       auto* box = new QPlainTextEdit(parent);

@@ -55,7 +55,8 @@ void CModuleListDlg::OnInitDialog() {
   checked.resize(moduleCount, false);
 
   const QSignalBlocker blocker(list_);
-  const Qt::ItemFlags flags = request_.freeSelection ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
+  // A fixed choice is read as normal text: only its check marks cannot be changed.
+  const Qt::ItemFlags flags = request_.freeSelection ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled;
   for (std::size_t i = 0; i < moduleCount; ++i) {
     auto* item = new QListWidgetItem(FromUtf8(DisplayText((*request_.modules)[i].name)), list_);
     item->setFlags(flags);
