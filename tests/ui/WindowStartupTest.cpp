@@ -292,3 +292,25 @@ TEST_F(WindowStartupTest, EveryLabelsLetterReachesItsControlFromEveryFocus) {
 
 }  // namespace
 }  // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// The arrow keys move the slider that has the focus: a frame around it shows which one.
+TEST_F(WindowStartupTest, AFocusedSliderShowsItsFocus) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (const int id : {ids::kCallSpeedSlider, ids::kFrameSpeedSlider}) {
+    QWidget* slider = W(id);
+    const QRect around = QRect(slider->mapTo(window.get(), QPoint(0, 0)), slider->size()).adjusted(-3, -3, 3, 3);
+    W(ids::kPathBox)->setFocus(Qt::TabFocusReason);
+    const QImage unfocused = window->grab(around).toImage();
+    slider->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_NE(window->grab(around).toImage(), unfocused) << id;
+  }
+}
+
+}  // namespace
+}  // namespace velmo::test

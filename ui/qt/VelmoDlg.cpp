@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +72,7 @@ CVelmoDlg::CVelmoDlg(Presenter& presenter, ModuleChooser& chooser, PortChoices p
   m_operationList = Widget<QComboBox>(controls_, ids::kOperationList);
   m_callSpeed = Widget<QScrollBar>(controls_, ids::kCallSpeedSlider);
   m_frameSpeed = Widget<QScrollBar>(controls_, ids::kFrameSpeedSlider);
+  sliderFocus_ = new QFocusFrame(this);
 
   connect(&timer_, &QTimer::timeout, this, [this] { session_.OnTimer(); });
   ConnectControls();
@@ -98,7 +100,11 @@ void CVelmoDlg::ConnectControls() {
 }
 
 bool CVelmoDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == m_callSpeed || watched == m_frameSpeed)) {
+  const bool slider = watched == m_callSpeed || watched == m_frameSpeed;
+  // A scroll bar draws no focus of its own: the frame shows where the arrow keys go.
+  if (slider && event->type() == QEvent::FocusIn) sliderFocus_->setWidget(static_cast<QWidget*>(watched));
+  if (slider && event->type() == QEvent::FocusOut) sliderFocus_->setWidget(nullptr);
+  if (event->type() == QEvent::KeyPress && slider) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (const auto action = ScrollBarKeyAction(key->key()); action && plain) {

@@ -15,6 +15,7 @@
 #include "UpgradeSession.h"
 
 class QComboBox;
+class QFocusFrame;
 class QLabel;
 class QLineEdit;
 class QScrollBar;
@@ -116,6 +117,7 @@ class CVelmoDlg final : public QDialog, public SessionView {
   QComboBox* m_operationList = nullptr;
   QScrollBar* m_callSpeed = nullptr;
   QScrollBar* m_frameSpeed = nullptr;
+  QFocusFrame* sliderFocus_ = nullptr;  // around the slider that has the focus
 };
 
 }  // namespace velmo
