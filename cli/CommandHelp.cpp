@@ -39,8 +39,8 @@ std::string OperationOptions() {
   return "  --quick            quick update at 115200 bit/s (default: normal update at 19200 bit/s)\n"
          "  --modules LIST     module indices such as 0,2,5 or ranges such as 1-3, or all;\n"
          "                     only for verify or a host document, where the modules may be chosen\n"
-         "                     (default: the modules chosen last time for the same document,\n"
-         "                     kept in SELECTION.INI, else every module)\n" +
+         "                     (default: every module; the choice kept in SELECTION.INI for the\n"
+         "                     same document is named, not applied)\n" +
          SpeedOption("--call-speed", "call", SpeedFactors::kCallMin, SpeedFactors::kCallMax,
                      SpeedFactors::kCallDefault) +
          SpeedOption("--frame-speed", "frame", SpeedFactors::kFrameMin, SpeedFactors::kFrameMax,

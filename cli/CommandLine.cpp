@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "SpeedFactors.h"
@@ -82,6 +85,21 @@ std::optional<int> Milliseconds(std::string_view option, std::string_view text, 
     return std::nullopt;
   }
   return value;
+}
+
+// A unit as the records name it: its 8 identity bytes in hex, or its host
+// number, written as the records write it so that the filter can match.
+std::optional<std::string> IdentityFilter(std::string_view text, std::string& error) {
+  constexpr std::size_t kIdentityDigits = 16;
+  const bool hex = text.size() == kIdentityDigits &&
+                   std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+  if (hex) return std::string(text);
+  std::uint16_t host = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), host);
+  if (!text.empty() && end == text.data() + text.size() && ec == std::errc{}) return std::to_string(host);
+  error = "--identity: \"" + std::string(text) + "\" is neither 16 hex digits (the identity) nor a host number (0 to " +
+          std::to_string(std::numeric_limits<std::uint16_t>::max()) + ")";
+  return std::nullopt;
 }
 
 bool Allowed(const OptionRule& rule, Command command) {
@@ -202,7 +220,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
         recordNamed = true;
         break;
       case Opt::NoRecord: line.noRecord = true; break;
-      case Opt::Identity: line.identityFilter = *value; break;
+      case Opt::Identity: {
+        std::optional<std::string> filter = IdentityFilter(*value, parsed.error);
+        if (!filter) return parsed;
+        line.identityFilter = std::move(*filter);
+        break;
+      }
       case Opt::Failed: line.failedOnly = true; break;
       case Opt::Json: line.json = true; break;
       case Opt::CallSpeed:

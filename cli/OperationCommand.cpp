@@ -25,6 +25,7 @@
 #include "SessionMachine.h"
 #include "SettingsFile.h"
 #include "SettingsFolder.h"
+#include "Sha256.h"
 #include "StopSignal.h"
 #include "Terminal.h"
 #include "TerminalView.h"
@@ -73,8 +74,8 @@ void ComplainNotKept(std::FILE* err, const std::filesystem::path& file, const st
                std::string(kSelectionNotKept).c_str());
 }
 
-// What the loader holds now is what the next run starts from, as in the window.
-// Not keeping it is said, or the next run would quietly choose other modules.
+// What the loader holds now is the choice the window offers for the same
+// document, and the one the next run names. Not keeping it is said.
 void RememberSelection(const DocumentLoader& loader, const std::filesystem::path& directory, std::FILE* err) {
   if (loader.RememberedPath().empty()) return;
   const std::filesystem::path file = directory / SelectionRecord::kFileName;
@@ -84,7 +85,9 @@ void RememberSelection(const DocumentLoader& loader, const std::filesystem::path
     if (!std::filesystem::remove(file, error) && error) ComplainNotKept(err, file, error);
     return;
   }
-  const SelectionRecord record{loader.RememberedPath(), loader.Selection()};
+  // Tied to the contents: a rebuilt document of the same name is not offered this choice.
+  const std::optional<std::string> digest = Sha256::HexOfFile(PathFromUtf8(loader.RememberedPath()));
+  const SelectionRecord record{loader.RememberedPath(), digest.value_or(""), loader.Selection()};
   if (record.Rememberable() && !record.Save(directory, error)) ComplainNotKept(err, file, error);
 }
 
@@ -135,12 +138,11 @@ int RunOperation(const CommandLine& line, const CliStreams& streams) {
   }
   plan.callSpeed = settings.callSpeedFactor;
   plan.frameSpeed = settings.frameSpeedFactor;
-  if (auto record = SelectionRecord::Load(settingsFolder); record && !plan.identify) {
-    plan.previousDocument = std::move(record->documentPath);
-    plan.previousChoice = std::move(record->modules);
+  if (auto record = SelectionRecord::Load(settingsFolder); record && !plan.identify && !line.modules) {
+    if (record->IsFor(Sha256::HexOfFile(PathFromUtf8(line.document)).value_or(""))) plan.lastChoice = record->modules;
   }
 
-  // What the loader holds after the run is what the next run starts from; the ports of a station share it.
+  // What the loader holds after the run is remembered; the ports of a station share it.
   const auto remember = [&](const DocumentLoader& loader) {
     if (!plan.identify) RememberSelection(loader, settingsFolder, streams.err);
   };

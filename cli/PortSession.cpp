@@ -37,8 +37,8 @@ PortSession::PortSession(const SessionPlan& plan, std::string port, std::optiona
                SerialPortLink(plan.trace ? TraceTo(plan.err, label.empty() ? label : label + ": ") : TraceSink{})) {
   session_.Speeds().callSpeedFactor = plan.callSpeed;
   session_.Speeds().frameSpeedFactor = plan.frameSpeed;
-  if (plan.previousChoice) session_.Loader().Restore(plan.previousDocument, *plan.previousChoice);
   view_.RequestModules(plan.modules);
+  view_.MentionLastChoice(plan.lastChoice);
   loop_.SetTickHandler([this] { session_.OnTimer(); });
 }
 

@@ -27,9 +27,9 @@ struct SessionPlan {
   StartRequest request;   // the port is each session's own
   int callSpeed = SpeedFactors::kCallDefault;
   int frameSpeed = SpeedFactors::kFrameDefault;
-  std::optional<std::vector<std::uint8_t>> modules;         // --modules, as indices of the document
-  std::optional<std::vector<std::uint8_t>> previousChoice;  // SELECTION.INI, for the same document only
-  std::string previousDocument;
+  std::optional<std::vector<std::uint8_t>> modules;  // --modules, as indices of the document
+  // SELECTION.INI's choice for this very document: said, never applied, for a command line shows it to nobody.
+  std::optional<std::vector<std::uint8_t>> lastChoice;
   bool trace = false;
   std::optional<std::filesystem::path> recordFile;  // none: keep no record
   std::FILE* err = stderr;                          // for trace lines and records that cannot be kept

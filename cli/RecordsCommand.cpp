@@ -148,6 +148,11 @@ int RunRecords(const CommandLine& line, const CliStreams& streams) {
     }
     return kExitFailure;
   }
+  // Not one line of it is a record (a document named by mistake): a warning per line would hide the cause.
+  if (reading.records.empty() && !reading.warnings.empty()) {
+    std::fprintf(streams.err, "velmo-cli: %s: not a records file (none of its lines is a record)\n", shownFile.c_str());
+    return kExitFailure;
+  }
   for (const std::string& warning : reading.warnings) {
     std::fprintf(streams.err, "velmo-cli: %s: %s\n", shownFile.c_str(), warning.c_str());
   }

@@ -7,6 +7,8 @@
 
 namespace velmo::cli {
 
+// A terminal that draws escape sequences (the progress line redrawn in place);
+// anything else, a dumb terminal included, gets plain lines.
 bool IsTerminal(std::FILE* stream);
 // Width of the terminal behind `stream`; 80 when it cannot be told.
 int TerminalColumns(std::FILE* stream);

@@ -1,5 +1,7 @@
 #include "TerminalView.h"
 
+#include <utility>
+
 #include "CliTexts.h"
 #include "IdentityReport.h"
 #include "SessionControl.h"
@@ -12,6 +14,13 @@ namespace {
 constexpr unsigned kRecordStep = 10;                   // plain output: a record per 10 %
 constexpr std::chrono::milliseconds kSpeedAfter{500};  // shorter spans give a jumpy speed
 constexpr std::string_view kClearLine = "\r\x1b[K";    // back to column 0, erase to the end
+
+std::string IndexList(const std::vector<std::uint8_t>& indices, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    text += (i == 0 ? "" : std::string(separator)) + std::to_string(indices[i]);
+  return text;
+}
 
 }  // namespace
 
@@ -127,12 +136,14 @@ bool TerminalView::ChooseModules(const ModuleListRequest& request, std::vector<s
       if (request.checked[i]) chosen.push_back(static_cast<std::uint8_t>(i));
     }
   }
-  std::string text = "Modules:";
-  for (std::size_t i = 0; i < chosen.size(); ++i) text += (i == 0 ? " " : ", ") + std::to_string(chosen[i]);
+  std::string text = "Modules: " + IndexList(chosen, ", ");
   text += chosen.size() == count ? " (all " + std::to_string(count) + ")"
                                  : " (" + std::to_string(chosen.size()) + " of " + std::to_string(count) + ")";
-  if (request.freeSelection && !requested_ && chosen.size() != count) {
-    text += ", the previous choice for this document; --modules all for every module";
+  // Named for the document of the command line only, the first list the session asks for.
+  const std::optional<std::vector<std::uint8_t>> last = std::exchange(lastChoice_, std::nullopt);
+  if (request.freeSelection && !requested_ && last && *last != chosen) {
+    text +=
+        "; the last choice for this document was " + IndexList(*last, ", ") + ": --modules " + IndexList(*last, ",");
   }
   Say(text);
   return true;

@@ -50,8 +50,10 @@ class TerminalView final : public SessionView {
   void SetStatusArrows(const std::string& text) override;
   void SetPhaseText(const std::string& text) override;
 
-  // The operator's --modules, as indices of the document; none: the previous choice.
+  // The operator's --modules, as indices of the document; none: what the list shows checked.
   void RequestModules(std::optional<std::vector<std::uint8_t>> modules) { requested_ = std::move(modules); }
+  // The choice remembered for this very document: named to the operator, never applied.
+  void MentionLastChoice(std::optional<std::vector<std::uint8_t>> modules) { lastChoice_ = std::move(modules); }
 
   std::optional<Ending> SessionEnding() const { return ending_; }
   // The last message the session showed (its result); empty when none.
@@ -92,6 +94,7 @@ class TerminalView final : public SessionView {
   std::function<bool()> awaitingHandshake_;
   std::optional<Ending> ending_;
   std::optional<std::vector<std::uint8_t>> requested_;
+  std::optional<std::vector<std::uint8_t>> lastChoice_;
   std::string lastMessage_;
   std::string arrows_;
   std::optional<Run> run_;

@@ -27,12 +27,6 @@ class DocumentLoader {
   // The module list was cancelled: the table is let go and the next Start loads anew.
   void Close() { document_.reset(); }
   const std::string& RememberedPath() const { return rememberedPath_; }
-  // The state a previous run of the tool left behind (the terminal keeps it
-  // in a file): the next Load of the same path keeps this selection.
-  void Restore(std::string path, std::vector<std::uint8_t> selection) {
-    rememberedPath_ = std::move(path);
-    selection_ = std::move(selection);
-  }
 
  private:
   std::string rememberedPath_;

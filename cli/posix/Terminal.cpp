@@ -4,9 +4,15 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "TerminalType.h"
+
 namespace velmo::cli {
 
-bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+// Only a terminal that draws escape sequences counts: a dumb one gets plain
+// lines, as a pipe or a file does.
+bool IsTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1 && TermDrawsEscapes(std::getenv("TERM")); }
 
 int TerminalColumns(std::FILE* stream) {
   winsize size{};

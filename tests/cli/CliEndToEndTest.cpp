@@ -209,18 +209,38 @@ TEST_F(CliEndToEndTest, ModulesChosenWhereTheWindowLetsTheOperatorChoose) {
   EXPECT_TRUE(result.out.ends_with("Verifyoperation complete!\n"));
 }
 
-TEST_F(CliEndToEndTest, PreviousChoiceForTheSameDocumentOnly) {
+// A command line shows a remembered choice to nobody: without --modules every
+// module is written, and the choice made last time for these very contents is
+// only named.
+TEST_F(CliEndToEndTest, PreviousChoiceIsNamedForTheSameDocumentOnly) {
   StartScanner();
   ASSERT_EQ(Run(Operation("upgrade", host, {"--modules", "1,3"})).status, 0);
-  // Without --modules the choice made last time for this document comes back...
   CliResult result = Run(Operation("upgrade", host));
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Modules: 1, 3 (2 of 4), the previous choice"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4); the last choice for this document was 1, 3: --modules 1,3\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Upgrade  HOST PROGRAM"), std::string::npos) << result.out;  // not chosen last time
+
+  // A document rebuilt under the same name is another document.
+  ASSERT_EQ(Run(Operation("upgrade", host, {"--modules", "1,3"})).status, 0);
+  ASSERT_TRUE(samples::HostDocument().SetVersion("H2.41").WriteTo(host));
+  result = Run(Operation("upgrade", host));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)\n"), std::string::npos) << result.out;
+
   // ...and naming another document forgets it, as in the window.
+  ASSERT_EQ(Run(Operation("upgrade", host, {"--modules", "1,3"})).status, 0);
   ASSERT_EQ(Run(Operation("upgrade", application)).status, 0);
   result = Run(Operation("upgrade", host));
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)\n"), std::string::npos) << result.out;
+
+  // A choice kept by an earlier version names no contents: it belongs to no document.
+  std::ofstream(dir / "SELECTION.INI") << "path=" << host << "\nmodules=1,3\n";
+  result = Run(Operation("upgrade", host));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Modules: 0, 1, 2, 3 (all 4)\n"), std::string::npos) << result.out;
 }
 
 // A closed terminal stops like Ctrl-C, and wrappers such as timeout deliver

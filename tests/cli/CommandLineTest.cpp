@@ -139,6 +139,13 @@ TEST(CommandLineTest, RefusalsNameTheCause) {
       {{"upgrade", "D", "--record="}, "--record needs a value"},
       {{"records", "A", "B"}, "records takes at most one FILE"},
       {{"records", "--quick"}, "unknown option --quick for records"},
+      // A filter that can match nothing would read as "no such unit was written".
+      {{"records", "--identity", "zz"}, "--identity: \"zz\" is neither 16 hex digits"},
+      {{"records", "--identity", "ffff"}, "nor a host number (0 to 65535)"},
+      {{"records", "--identity", "53494D000000000G"}, "neither 16 hex digits"},
+      {{"records", "--identity", "53494D00000000020"}, "neither 16 hex digits"},
+      {{"records", "--identity", "65536"}, "neither 16 hex digits"},
+      {{"records", "--identity", "-1"}, "neither 16 hex digits"},
       {{"help", "--json"}, "unknown option --json for help"},
       {{"info", "D", "--quick"}, "unknown option --quick for info"},
       // Two sessions on one port would fight over it.

@@ -84,7 +84,8 @@ TEST_F(RecordsCommandTest, FiltersAndJsonLines) {
       {{"--json", "--identity", "53494D0000000002"}, {1, 2}},
       {{"--json", "--identity", "258"}, {0}},
       {{"--json", "--identity", "53494d0000000002", "--port", "/dev/ttyUSB1", "--failed"}, {1}},
-      {{"--json", "--identity", "ffff"}, {}},
+      {{"--json", "--identity", "ffffffffffffffff"}, {}},
+      {{"--json", "--identity", "0258"}, {0}},  // the number, not its digits
   };
   for (const FilterCase& c : cases) {
     CapturedStream caseOut;
@@ -130,6 +131,32 @@ TEST_F(RecordsCommandTest, NothingToShowAndAMissingFile) {
   const std::string missing = (temp.Path() / "NONE.JSONL").string();
   EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", missing}, CliStreams{out.File(), missingErr.File()}), 1);
   EXPECT_NE(missingErr.Text().find("NONE.JSONL: No such file or directory"), std::string::npos);
+}
+
+// A file with no record at all is refused in one line; an empty one holds no records yet.
+TEST_F(RecordsCommandTest, AFileThatIsNoRecordsFile) {
+  struct Case {
+    std::string name;
+    std::string content;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"document", std::string("\x01\x02\0\x58\nV2.40\n\xff\xfe\n", 15), 1, "",
+       ": not a records file (none of its lines is a record)\n"},
+      {"empty", "", 0, "No records.\n", ""},
+      {"blank lines", "\n \r\n", 0, "No records.\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = temp.Write("DOC", c.content);
+    CapturedStream caseOut, caseErr;
+    EXPECT_EQ(RunCli(std::vector<std::string_view>{"records", path}, CliStreams{caseOut.File(), caseErr.File()}),
+              c.status);
+    EXPECT_EQ(caseOut.Text(), c.out);
+    EXPECT_EQ(caseErr.Text(), c.err.empty() ? "" : "velmo-cli: " + path + c.err);
+  }
 }
 
 TEST_F(RecordsCommandTest, AFileNamedInAnyScript) {

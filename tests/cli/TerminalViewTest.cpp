@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ TEST_F(TerminalViewTest, ModuleChoiceFollowsTheWindowsRule) {
   };
   const std::vector<std::uint8_t> previous = {1, 3};
   const Case cases[] = {
-      {true, std::nullopt, true, previous},  // the previous choice for the same document
+      {true, std::nullopt, true, previous},  // what the list shows checked: a choice made earlier in this run
       {true, std::vector<std::uint8_t>{2}, true, {2}},
       {false, std::nullopt, true, {0, 1, 2, 3}},  // no choice: the whole document
       {false, std::vector<std::uint8_t>{2}, false, {}},
@@ -80,6 +81,35 @@ TEST_F(TerminalViewTest, ModuleChoiceFollowsTheWindowsRule) {
   }
   EXPECT_NE(Text(err).find("--modules: the modules can be chosen only for verify or a host document"),
             std::string::npos);
+}
+
+// A remembered choice is named for the operator to repeat, never applied.
+TEST_F(TerminalViewTest, LastChoiceIsNamedNotApplied) {
+  struct Case {
+    std::optional<std::vector<std::uint8_t>> requested;
+    std::optional<std::vector<std::uint8_t>> last;
+    std::string said;
+  };
+  const std::vector<std::uint8_t> all = {0, 1, 2, 3};
+  const Case cases[] = {
+      {std::nullopt, std::vector<std::uint8_t>{1, 3},
+       "Modules: 0, 1, 2, 3 (all 4); the last choice for this document was 1, 3: --modules 1,3\n"},
+      {std::nullopt, all, "Modules: 0, 1, 2, 3 (all 4)\n"},
+      {std::nullopt, std::nullopt, "Modules: 0, 1, 2, 3 (all 4)\n"},
+      {std::vector<std::uint8_t>{2}, std::vector<std::uint8_t>{1, 3}, "Modules: 2 (1 of 4)\n"},
+  };
+  for (const Case& c : cases) {
+    std::fclose(out);
+    out = std::tmpfile();
+    ASSERT_TRUE(out);
+    TerminalView view = MakeView();
+    view.RequestModules(c.requested);
+    view.MentionLastChoice(c.last);
+    std::vector<std::uint8_t> chosen;
+    ASSERT_TRUE(view.ChooseModules(Request(true, {}), chosen));
+    EXPECT_EQ(chosen, c.requested.value_or(all));
+    EXPECT_EQ(Text(out), c.said);
+  }
 }
 
 TEST_F(TerminalViewTest, PlainOutputHasRecordsAndNoControlCharacters) {
