@@ -15,7 +15,7 @@ std::string Configure(HANDLE port, int baud, const std::string& portName) {
   // Asked first: a device that keeps no line state is no serial port.
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!GetCommState(port, &dcb)) return NotSerialText(portName) + " (" + SystemText(GetLastError()) + ")";
+  if (!GetCommState(port, &dcb)) return WithSystemText(NotSerialText(portName), GetLastError());
   if (!SetCommMask(port, EV_RXCHAR)) return ConfigurationText("SetCommMask()", GetLastError());
   const std::wstring settings = L"baud=" + std::to_wstring(baud) + L" parity=N data=8 stop=1";
   if (!BuildCommDCBW(settings.c_str(), &dcb)) return ConfigurationText("BuildCommDCB()", GetLastError());
