@@ -139,7 +139,7 @@ bool SessionControl::OpenAndBegin(const StartRequest& request) {
   view_.EnableControl(ViewControl::Operation, false);
   view_.EnableControl(ViewControl::UpdateMode, false);
 
-  OpenResult open;
+  OpenResult open{false, std::string(texts::kNoPortChosen)};
   if (!request.portPath.empty()) open = link_.OpenPort(request.portPath, request.baud);
   if (!open.ok) {
     std::string message(texts::kComUnavailable);

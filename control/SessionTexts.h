@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the endings that only this tool reports: a port that went away and
-// a document that stopped delivering its data or changed while it was sent.
+// a document that stopped delivering its data or changed while it was sent,
+// and why Start was refused without trying a port.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ std::string FailedAt(std::string_view module, std::uint32_t blockNumber, std::ui
                      std::optional<std::uint32_t> differingAddress);
 // The same line when the scanner refused the closing frame after the last module.
 constexpr std::string_view kFailedAtClosing = "The scanner refused the closing frame, after the last module.";
+
+// The line under "This COM is unavailable, change another COM!" when Start
+// came without a port.
+constexpr std::string_view kNoPortChosen = "No port was chosen: choose the scanner's port, or connect its adapter.";
 
 // The question before closing the front end during a writing run.
 constexpr std::string_view kCloseWhileWriting =

@@ -20,6 +20,10 @@ bool IsComName(const std::string& name) {
 
 }  // namespace
 
+std::string WithSystemText(const std::string& refusal, DWORD error) {
+  return refusal + ". " + win32::SystemText(error);
+}
+
 std::wstring DevicePathOf(const std::string& portName) {
   const std::wstring wide = win32::Widen(portName);
   return IsComName(portName) ? L"\\\\.\\" + wide : wide;
@@ -36,19 +40,18 @@ std::string ConfigurationText(const char* step, DWORD error) {
 }
 
 std::string DescribeOpenFailure(DWORD error, const std::string& portName) {
-  const std::string reason = win32::SystemText(error);
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_UNIT:
     case ERROR_DEV_NOT_EXIST:
-    case win32::kErrorNoSuchDevice: return "No such port: " + portName + " (" + reason + ")";
+    case win32::kErrorNoSuchDevice: return WithSystemText("No such port: " + portName, error);
     // Windows answers a port that another program holds with "access denied".
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_BUSY: return "The port is in use by another program, or access to it is denied (" + reason + ")";
-    default: return portName + ": " + reason;
+    case ERROR_BUSY: return WithSystemText("The port is in use by another program, or access to it is denied", error);
+    default: return portName + ": " + win32::SystemText(error);
   }
 }
 

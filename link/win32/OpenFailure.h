@@ -11,6 +11,10 @@ namespace velmo {
 // plain name reaches COM1..COM9 only); any other name is used as it stands.
 std::wstring DevicePathOf(const std::string& portName);
 
+// A refusal followed by the system's words for `error`, each said once:
+// "No such port: COM7. The system cannot find the file specified. (error 2)".
+std::string WithSystemText(const std::string& refusal, DWORD error);
+
 std::string UnsupportedRateText(int baud);
 std::string NotSerialText(const std::string& portName);
 // `step` is the failed call, "SetCommState()" and the like.

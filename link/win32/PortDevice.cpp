@@ -15,10 +15,9 @@
 
 #include "DebugLog.h"
 #include "Frame.h"
-#include "OpenFailure.h"
+#include "PortCalls.h"
 #include "PendingIo.h"
 #include "PortQuirks.h"
-#include "SystemText.h"
 
 namespace velmo {
 namespace {
@@ -29,57 +28,6 @@ constexpr DWORD kPurgeAll = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURG
 constexpr DWORD kPurgeInput = PURGE_RXCLEAR;
 
 HANDLE NewManualResetEvent() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-
-IoResult Failure(DWORD error) {
-  IoResult io;
-  io.error = static_cast<int>(error);
-  io.hangUp = win32::IsHangUpError(error);
-  return io;
-}
-
-// Raw 8N1 without flow control at `baud`; an empty text on success, else why not.
-std::string Configure(HANDLE port, int baud, const std::string& portName) {
-  // Asked first: a device that keeps no line state is no serial port.
-  DCB dcb{};
-  dcb.DCBlength = sizeof dcb;
-  if (!GetCommState(port, &dcb)) return NotSerialText(portName) + " (" + win32::SystemText(GetLastError()) + ")";
-  if (!SetCommMask(port, EV_RXCHAR)) return ConfigurationText("SetCommMask()", GetLastError());
-  const std::wstring settings = L"baud=" + std::to_wstring(baud) + L" parity=N data=8 stop=1";
-  if (!BuildCommDCBW(settings.c_str(), &dcb)) return ConfigurationText("BuildCommDCB()", GetLastError());
-  // Whatever the previous program left: no flow control, no character translation.
-  dcb.fBinary = TRUE;
-  dcb.fParity = FALSE;
-  dcb.fOutxCtsFlow = FALSE;
-  dcb.fOutxDsrFlow = FALSE;
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
-  dcb.fDsrSensitivity = FALSE;
-  dcb.fOutX = FALSE;
-  dcb.fInX = FALSE;
-  dcb.fErrorChar = FALSE;
-  dcb.fNull = FALSE;
-  dcb.fAbortOnError = FALSE;
-  if (!SetCommState(port, &dcb)) {
-    const DWORD error = GetLastError();
-    return error == ERROR_INVALID_PARAMETER ? UnsupportedRateText(baud) : ConfigurationText("SetCommState()", error);
-  }
-  DCB applied{};
-  applied.DCBlength = sizeof applied;
-  if (!GetCommState(port, &applied)) return ConfigurationText("GetCommState()", GetLastError());
-  if (applied.BaudRate != static_cast<DWORD>(baud)) return UnsupportedRateText(baud);
-  // A read returns at once with what is queued; a write has no time limit.
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = MAXDWORD;
-  if (!SetCommTimeouts(port, &timeouts)) return ConfigurationText("SetCommTimeouts()", GetLastError());
-  return {};
-}
-
-WaitResult WaitFailure(DWORD error) {
-  WaitResult result;
-  result.hangUp = win32::IsHangUpError(error);
-  if (!result.hangUp) result.error = static_cast<int>(error);
-  return result;
-}
 
 // How long a wait may still block: kWaitForever, or until its deadline.
 class WaitLimit {
@@ -102,6 +50,7 @@ class WaitLimit {
 }  // namespace
 
 struct PortDevice::Native {
+  win32::PortCalls calls = win32::CurrentPortCalls();
   HANDLE port = INVALID_HANDLE_VALUE;
   HANDLE wake = NewManualResetEvent();
   win32::PendingIo commWait;
@@ -129,9 +78,29 @@ struct PortDevice::Native {
   // Bytes waiting in the input queue, or the failure of the query.
   IoResult Queued() {
     COMSTAT status{};
-    DWORD errors = 0;
-    if (!ClearCommError(port, &errors, &status)) return Failure(GetLastError());
+    if (const DWORD error = calls.status(port, status); error != ERROR_SUCCESS) return Failure(error);
     return IoResult{status.cbInQue};
+  }
+
+  // Drivers word a pulled adapter in more ways than any list holds: after a
+  // failed operation the port is asked for its status, and one that cannot
+  // give it is gone. Then the session has one ending, not a write error first.
+  bool Lost(DWORD error) {
+    if (win32::IsHangUpError(error)) return true;
+    COMSTAT status{};
+    return calls.status(port, status) != ERROR_SUCCESS;
+  }
+  IoResult Failure(DWORD error) {
+    IoResult io;
+    io.error = static_cast<int>(error);
+    io.hangUp = Lost(error);
+    return io;
+  }
+  WaitResult WaitFailure(DWORD error) {
+    WaitResult result;
+    result.hangUp = Lost(error);
+    if (!result.hangUp) result.error = static_cast<int>(error);
+    return result;
   }
 };
 
@@ -144,16 +113,12 @@ PortDevice::~PortDevice() { Close(); }
 
 OpenResult PortDevice::Open(const std::string& path, int baud) {
   Close();
-  // Not shared: Windows refuses the port to every other program while it is open.
-  HANDLE port = CreateFileW(DevicePathOf(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OVERLAPPED, nullptr);
-  if (port == INVALID_HANDLE_VALUE) return {false, DescribeOpenFailure(GetLastError(), path)};
-  if (std::string reason = Configure(port, baud, path); !reason.empty()) {
-    CloseHandle(port);
-    return {false, std::move(reason)};
-  }
-  PurgeComm(port, kPurgeAll);
-  native_->port = port;
+  Native& n = *native_;
+  std::string reason;
+  HANDLE port = n.calls.open(path, baud, reason);
+  if (port == INVALID_HANDLE_VALUE) return {false, std::move(reason)};
+  n.calls.purge(port, kPurgeAll);
+  n.port = port;
   DebugLog("Initialisation for communicationport %s completed.\nUse Startmonitor to communicate.\n", path.c_str());
   return {true, {}};
 }
@@ -162,10 +127,10 @@ void PortDevice::Close() {
   Native& n = *native_;
   if (n.port == INVALID_HANDLE_VALUE) return;
   // An empty mask ends a pending WaitCommEvent; nothing may stay pending on a closed handle.
-  SetCommMask(n.port, 0);
+  n.calls.endWaits(n.port);
   n.commWait.Finish(n.port, true);
   n.write.Finish(n.port, true);
-  CloseHandle(n.port);
+  n.calls.close(n.port);
   n.port = INVALID_HANDLE_VALUE;
 }
 
@@ -180,7 +145,7 @@ WaitResult PortDevice::Wait(WaitFor watch, int timeoutMs) {
     if (const std::optional<WaitResult> ready = n.ReadyNow(open)) return *ready;
     if (open.input) {
       const Native::Arming arming = n.ArmCommWait(emptyEvents);
-      if (arming.error != ERROR_SUCCESS) return WaitFailure(arming.error);
+      if (arming.error != ERROR_SUCCESS) return n.WaitFailure(arming.error);
       if (arming.lookAgain) continue;
     }
     if (const std::optional<WaitResult> ended = n.BlockOnce(open, emptyEvents, limit)) return *ended;
@@ -193,7 +158,7 @@ std::optional<WaitResult> PortDevice::Native::ReadyNow(WaitFor watch) {
   // Checked before every wait: Windows signals new arrivals only, so bytes
   // already queued would otherwise wait for the next one.
   const IoResult queued = Queued();
-  if (queued.error) return WaitFailure(static_cast<DWORD>(queued.error));
+  if (queued.error) return WaitResult{.hangUp = queued.hangUp, .error = queued.hangUp ? 0 : queued.error};
   if (queued.count > 0) return WaitResult{.input = true};
   return std::nullopt;
 }
@@ -207,11 +172,11 @@ PortDevice::Native::Arming PortDevice::Native::ArmCommWait(int& emptyEvents) {
     return {.lookAgain = true};
   }
   if (commWait.Pending() || emptyEvents >= win32::kEmptyEventsTrusted) return {};
-  if (WaitCommEvent(port, &commMask, commWait.Start())) {
+  const DWORD error = calls.waitEvent(port, &commMask, commWait.Start());
+  if (error == ERROR_SUCCESS) {
     ++emptyEvents;  // an event already happened: look at the queue again
     return {.lookAgain = true};
   }
-  const DWORD error = GetLastError();
   if (error == ERROR_IO_PENDING) {
     commWait.MarkPending();
     return {};
@@ -263,13 +228,13 @@ IoResult PortDevice::Read(std::span<std::uint8_t> out) {
   // Only what is queued, and the time-outs say return at once: the read never waits.
   const DWORD wanted = static_cast<DWORD>(std::min(out.size(), queued.count));
   if (wanted == 0) return IoResult{0, true};
-  if (!ReadFile(n.port, out.data(), wanted, nullptr, n.read.Start())) {
-    if (GetLastError() != ERROR_IO_PENDING) return Failure(GetLastError());
+  if (const DWORD error = n.calls.read(n.port, out.data(), wanted, n.read.Start()); error != ERROR_SUCCESS) {
+    if (error != ERROR_IO_PENDING) return n.Failure(error);
     n.read.MarkPending();
     n.read.Settle(n.port, false);
   }
   DWORD count = 0;
-  if (!n.read.Result(n.port, count)) return Failure(GetLastError());
+  if (!n.read.Result(n.port, count)) return n.Failure(GetLastError());
   return IoResult{count, count == 0};
 }
 
@@ -279,17 +244,17 @@ IoResult PortDevice::Write(std::span<const std::uint8_t> data) {
   if (n.write.Pending()) {
     // The caller offers the same bytes again once the wait reports the write done.
     if (!n.write.Completed()) return IoResult{0, true};
-    if (!n.write.Result(n.port, count)) return Failure(GetLastError());
+    if (!n.write.Result(n.port, count)) return n.Failure(GetLastError());
     return IoResult{count};
   }
   const std::size_t length = std::min(data.size(), n.writeBuffer.size());
   std::memcpy(n.writeBuffer.data(), data.data(), length);
-  if (WriteFile(n.port, n.writeBuffer.data(), static_cast<DWORD>(length), nullptr, n.write.Start())) {
-    if (!n.write.Result(n.port, count)) return Failure(GetLastError());
+  const DWORD error = n.calls.write(n.port, n.writeBuffer.data(), static_cast<DWORD>(length), n.write.Start());
+  if (error == ERROR_SUCCESS) {
+    if (!n.write.Result(n.port, count)) return n.Failure(GetLastError());
     return IoResult{count, count == 0};
   }
-  const DWORD error = GetLastError();
-  if (error != ERROR_IO_PENDING) return Failure(error);
+  if (error != ERROR_IO_PENDING) return n.Failure(error);
   n.write.MarkPending();
   return IoResult{0, true};
 }
@@ -300,7 +265,7 @@ IoResult PortDevice::Write(std::span<const std::uint8_t> data) {
 bool PortDevice::Purge() {
   Native& n = *native_;
   n.write.Finish(n.port, false);
-  return PurgeComm(n.port, kPurgeInput) != 0;
+  return n.calls.purge(n.port, kPurgeInput);
 }
 
 }  // namespace velmo

@@ -8,8 +8,8 @@ namespace velmo::win32 {
 constexpr DWORD kErrorNoSuchDevice = 433;
 
 // Errors that mean the device is gone, the same ending as a hang-up on POSIX.
-// Drivers word a pulled adapter in many ways; any other failure leaves the
-// port in place and ends as a read or write error.
+// Drivers word a pulled adapter in many ways: after any other failure the
+// port is asked whether it is still there.
 inline bool IsHangUpError(DWORD error) {
   switch (error) {
     case ERROR_NOT_READY:             // Wine, once the line's peer has closed it

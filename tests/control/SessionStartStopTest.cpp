@@ -5,6 +5,7 @@
 
 #include "ControlFixture.h"
 #include "Frame.h"
+#include "SessionTexts.h"
 #include "Texts.h"
 
 namespace velmo::test {
@@ -127,7 +128,7 @@ TEST_F(SessionStartStop, RefusedPortReturnsEveryControlToIdle) {
     std::string message;
   };
   const Case cases[] = {
-      {"", {true, {}}, std::string(texts::kComUnavailable)},
+      {"", {true, {}}, std::string(texts::kComUnavailable) + "\n" + std::string(texts::kNoPortChosen)},
       {"/dev/ttyGONE", {false, {}}, std::string(texts::kComUnavailable)},
       {"/dev/ttyGONE",
        {false, "No such file or directory"},

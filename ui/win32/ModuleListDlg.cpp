@@ -9,6 +9,7 @@
 #include "Texts.h"
 #include "WideText.h"
 #include "WinPresenter.h"
+#include "WindowPlacement.h"
 
 namespace velmo {
 namespace {
@@ -51,6 +52,9 @@ INT_PTR CModuleListDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CModuleListDlg::OnInitDialog() {
+  // A template puts the dialog at a corner of the owner's client area; centred,
+  // it plainly belongs to the main window.
+  CentreOverOwner(Window());
   SetDlgItemTextW(Window(), ids::kDateField, Wide(request_.date).c_str());
   SetDlgItemTextW(Window(), ids::kVersionField, Wide(request_.version).c_str());
   CreateModuleList();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "ComPortChoices.h"
+#include "PortDiscovery.h"
 #include "SerialPortList.h"
 
 namespace velmo {
@@ -35,7 +36,20 @@ PortChoices ComPortChoices(const std::vector<PortInfo>& discovered, const std::o
     }
   }
   if (defaultPort) choices.defaultPath = PathOf(*defaultPort);
+  choices.typedPathsCount = true;
   return choices;
+}
+
+std::string PortPathOf(const PortChoices& choices, const std::string& editText) {
+  const std::size_t first = editText.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const std::string typed = editText.substr(first, editText.find_last_not_of(" \t") - first + 1);
+  const auto labelled = std::ranges::find(choices.entries, typed, &PortChoice::label);
+  if (labelled != choices.entries.end()) return labelled->path;
+  const std::string key = ports::PortKey(typed);
+  const auto named =
+      std::ranges::find_if(choices.entries, [&](const PortChoice& entry) { return ports::PortKey(entry.path) == key; });
+  return named != choices.entries.end() ? named->path : typed;
 }
 
 PortChoices DiscoverPortChoices() {

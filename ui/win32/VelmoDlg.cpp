@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "WinArtwork.h"
+#include "ComPortChoices.h"
 #include "KnownPort.h"
 #include "ModuleListDlg.h"
 #include "Protocol.h"
@@ -24,9 +25,10 @@ constexpr int kProgressMaximum = 100;
 // A caption without a system menu (no close and no minimise box), its own taskbar button.
 constexpr DialogStyle kStyle{WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_3DLOOK, WS_EX_APPWINDOW};
 
-// Only a chosen entry counts in either list, so there is nothing to type into.
-void DropDownLists(const ControlTemplate& control, DWORD& style) {
-  if (control.kind == ControlKind::ComboBox) style = (style & ~DWORD{CBS_DROPDOWN}) | CBS_DROPDOWNLIST;
+// The port list takes a typed port name in its edit part; only a chosen
+// entry counts in the operation list, so it has nothing to type into.
+void OperationDropDownList(const ControlTemplate& control, DWORD& style) {
+  if (control.id == ids::kOperationList) style = (style & ~DWORD{CBS_DROPDOWN}) | CBS_DROPDOWNLIST;
 }
 
 std::filesystem::path CurrentDirectory() {
@@ -85,7 +87,7 @@ int ItemOf(ViewControl control) {
 
 CVelmoDlg::CVelmoDlg(WinPresenter& presenter, PortChoices ports, std::filesystem::path settingsFolder,
                      LinkMaker makeLink)
-    : DialogWindow(MainWindowTemplate(), kStyle, DropDownLists),
+    : DialogWindow(MainWindowTemplate(), kStyle, OperationDropDownList),
       presenter_(presenter),
       ports_(std::move(ports)),
       workingDirectory_(settingsFolder.empty() ? CurrentDirectory() : std::move(settingsFolder)),
@@ -237,9 +239,8 @@ void CVelmoDlg::ShowSpeed(int sliderId) {
 }
 
 std::string CVelmoDlg::PortPath() const {
-  const auto index = static_cast<int>(SendDlgItemMessageW(Window(), ids::kComList, CB_GETCURSEL, 0, 0));
-  if (index < 0 || static_cast<std::size_t>(index) >= ports_.entries.size()) return {};
-  return ports_.entries[static_cast<std::size_t>(index)].path;
+  // A chosen entry puts its label into the edit part.
+  return PortPathOf(ports_, Utf8(WindowText(Item(ids::kComList))));
 }
 
 void CVelmoDlg::OnStart() {

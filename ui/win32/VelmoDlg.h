@@ -35,7 +35,7 @@ class CVelmoDlg final : public DialogWindow, public SessionView {
 
   const SpeedFactors& Speeds() const { return session_.Speeds(); }
   const SessionControl& Control() const { return session_.Control(); }
-  std::string PortPath() const;  // what Start opens: the chosen entry
+  std::string PortPath() const;  // what Start opens: the chosen entry or the typed port name
   bool TimerActive() const { return timerPeriod_ != 0; }
   int TimerPeriod() const { return static_cast<int>(timerPeriod_); }
 

@@ -2,6 +2,8 @@
 // told when a port does not open, and a monitor that must stop at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "OpenFailure.h"
 #include "Recorder.h"
 #include "RQSerialPort.h"
@@ -48,8 +50,8 @@ TEST_F(OpenPortTest, FailureSaysWhyInTheSystemsWords) {
     std::string reason;
   };
   const Case cases[] = {
-      {"COM42", "No such port: COM42 (" + win32::SystemText(ERROR_FILE_NOT_FOUND) + ")"},
-      {"COM250", "No such port: COM250 (" + win32::SystemText(ERROR_FILE_NOT_FOUND) + ")"},
+      {"COM42", "No such port: COM42. " + win32::SystemText(ERROR_FILE_NOT_FOUND)},
+      {"COM250", "No such port: COM250. " + win32::SystemText(ERROR_FILE_NOT_FOUND)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
@@ -65,9 +67,9 @@ TEST(OpenFailureTest, NamesTheCauseAnOperatorCanActOn) {
     std::string start;
   };
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND, "No such port: COM9 ("},
-      {ERROR_ACCESS_DENIED, "The port is in use by another program, or access to it is denied ("},
-      {ERROR_SHARING_VIOLATION, "The port is in use by another program, or access to it is denied ("},
+      {ERROR_FILE_NOT_FOUND, "No such port: COM9. "},
+      {ERROR_ACCESS_DENIED, "The port is in use by another program, or access to it is denied. "},
+      {ERROR_SHARING_VIOLATION, "The port is in use by another program, or access to it is denied. "},
       {ERROR_NOT_READY, "COM9: "},
   };
   for (const Case& c : cases) {
@@ -75,7 +77,11 @@ TEST(OpenFailureTest, NamesTheCauseAnOperatorCanActOn) {
     const std::string reason = DescribeOpenFailure(c.error, "COM9");
     EXPECT_EQ(reason.rfind(c.start, 0), 0u) << reason;
     EXPECT_NE(reason.find(win32::SystemText(c.error)), std::string::npos) << reason;
+    // The system's text once, its number the only bracket.
+    EXPECT_EQ(std::ranges::count(reason, '('), 1) << reason;
   }
+  EXPECT_EQ(WithSystemText(NotSerialText("COM1"), ERROR_INVALID_FUNCTION),
+            "Not a serial port: COM1. " + win32::SystemText(ERROR_INVALID_FUNCTION));
 }
 
 TEST_F(OpenPortTest, MonitorWithoutAPortStopsAtOnceAndPostsNothing) {

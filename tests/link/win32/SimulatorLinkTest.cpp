@@ -111,8 +111,8 @@ TEST_F(RepliesInPieces, AFailedOpenSaysWhyAndLeavesTheLinkReadyForTheNext) {
     std::string reason;  // how it begins
   };
   const Case cases[] = {
-      {"COM42", kNormalBaud, "No such port: COM42 ("},
-      {"NUL", kNormalBaud, "Not a serial port: NUL ("},
+      {"COM42", kNormalBaud, "No such port: COM42. "},
+      {"NUL", kNormalBaud, "Not a serial port: NUL. "},
       {simulator, 12345, "The bit rate 12345 is not supported by this port"},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ TEST(ComPortChoices, NothingFoundOffersTheNineWithoutADefault) {
   EXPECT_EQ(Paths(choices), kFixed);
   for (const PortChoice& entry : choices.entries) EXPECT_EQ(entry.label, entry.path);
   EXPECT_TRUE(choices.defaultPath.empty());
-  EXPECT_FALSE(choices.typedPathsCount);
+  EXPECT_TRUE(choices.typedPathsCount);
 }
 
 TEST(ComPortChoices, PortsFoundBeyondTheNineAreAddedAndMayBeTheDefault) {
@@ -44,6 +44,30 @@ TEST(ComPortChoices, DefaultWithinTheNineIsItsComName) {
   const PortChoices choices = ComPortChoices({com5}, com5);
   EXPECT_EQ(Paths(choices), kFixed);
   EXPECT_EQ(choices.defaultPath, "COM5");
+}
+
+TEST(ComPortChoices, TheEditTextNamesAnEntryOrAPortOfItsOwn) {
+  const PortInfo com12{"\\\\.\\COM12", "COM12", "USB Serial Port (COM12)", true, "USB Serial Port", ""};
+  const PortChoices choices = ComPortChoices({com12}, com12);
+  struct Case {
+    std::string text;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"COM12  USB Serial Port", "COM12"},  // a chosen entry shows its label
+      {"COM3", "COM3"},
+      {"com3", "COM3"},
+      {"\\\\.\\COM12", "COM12"},
+      {"  COM12 ", "COM12"},
+      {"COM15", "COM15"},  // not found: the link opens it as \\.\COM15
+      {"\\\\.\\COM15", "\\\\.\\COM15"},
+      {"", ""},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(PortPathOf(choices, c.text), c.path);
+  }
 }
 
 }  // namespace

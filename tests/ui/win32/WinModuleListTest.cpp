@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "ModuleListDlg.h"
+#include "WindowPlacement.h"
 #include "SessionControl.h"
 #include "Texts.h"
 #include "WideText.h"
@@ -15,7 +16,7 @@ namespace {
 
 class WinModuleListTest : public ::testing::Test {
  protected:
-  CModuleListDlg& Open(bool freeSelection, std::vector<std::uint8_t> previous = {}) {
+  CModuleListDlg& Open(bool freeSelection, std::vector<std::uint8_t> previous = {}, HWND owner = nullptr) {
     for (int i = 0; i < 4; ++i) {
       ModuleEntry entry;
       entry.name = "MODULE " + std::to_string(i);
@@ -27,7 +28,7 @@ class WinModuleListTest : public ::testing::Test {
     request.freeSelection = freeSelection;
     request.checked = SessionControl::DefaultChoice(modules.size(), freeSelection, previous);
     dialog = std::make_unique<CModuleListDlg>(request, presenter);
-    EXPECT_NE(dialog->Create(nullptr), nullptr);
+    EXPECT_NE(dialog->Create(owner), nullptr);
     return *dialog;
   }
   std::vector<bool> Checks() const {
@@ -56,6 +57,45 @@ class WinModuleListTest : public ::testing::Test {
   RecordingWinPresenter presenter;
   std::unique_ptr<CModuleListDlg> dialog;
 };
+
+LONG CentreOf(LONG low, LONG high) { return (low + high) / 2; }
+
+TEST_F(WinModuleListTest, OpensCentredOverItsOwner) {
+  const HWND owner =
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 150, 500, 400, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  Open(true, {}, owner);
+  RECT ownerRect{};
+  RECT dialogRect{};
+  GetWindowRect(owner, &ownerRect);
+  GetWindowRect(dialog->Window(), &dialogRect);
+  EXPECT_NEAR(CentreOf(dialogRect.left, dialogRect.right), CentreOf(ownerRect.left, ownerRect.right), 1);
+  EXPECT_NEAR(CentreOf(dialogRect.top, dialogRect.bottom), CentreOf(ownerRect.top, ownerRect.bottom), 1);
+  DestroyWindow(dialog->Window());
+  DestroyWindow(owner);
+}
+
+TEST(CentredOverTest, CentresOnTheOwnerAndKeepsTheWholeDialogOnItsMonitor) {
+  struct Case {
+    const char* name;
+    RECT owner;
+    SIZE size;
+    POINT corner;
+  };
+  const RECT workArea{0, 0, 1920, 1040};
+  const Case cases[] = {
+      {"in the middle", {400, 200, 1200, 800}, {400, 300}, {600, 350}},
+      {"owner near the top-left", {-50, -20, 300, 200}, {400, 300}, {0, 0}},
+      {"owner near the bottom-right", {1700, 900, 2100, 1200}, {400, 300}, {1520, 740}},
+      {"larger than the monitor", {0, 0, 1920, 1040}, {2000, 1100}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const POINT corner = CentredOver(c.owner, c.size, workArea);
+    EXPECT_EQ(corner.x, c.corner.x);
+    EXPECT_EQ(corner.y, c.corner.y);
+  }
+}
 
 TEST_F(WinModuleListTest, ShowsEveryNameWholeInUtf8AndGb18030) {
   modules.resize(2);

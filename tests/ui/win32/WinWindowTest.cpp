@@ -145,6 +145,43 @@ TEST_F(WinWindowTest, RefusedPortSaysSoAndReturnsEveryControlToIdle) {
   EXPECT_EQ(Controls(), kIdle);
 }
 
+TEST_F(WinWindowTest, TypedPortNameIsOpenedAsTyped) {
+  struct Case {
+    std::wstring typed;
+    std::string opened;  // empty: Start refuses without opening
+  };
+  const Case cases[] = {
+      {L"COM8", "COM8"}, {L"com2", "COM2"}, {L"\\\\.\\COM12", "COM12"}, {L"COM15", "COM15"}, {L"", ""},
+  };
+  Open(ThreePorts());
+  Click(ids::kQuickUpdate);
+  link->openResult = {false, "busy"};
+  const std::string document = WriteDocument("A.BIN", DocumentKind::Application, {{1, 600}});
+  SetWindowTextW(window->Item(ids::kPathBox), Wide(document).c_str());
+  COMBOBOXINFO combo{};
+  combo.cbSize = sizeof combo;
+  ASSERT_TRUE(GetComboBoxInfo(window->Item(ids::kComList), &combo));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened);
+    linkLog.clear();
+    presenter.messages.clear();
+    // Typed key by key: no letter may move the list to another entry.
+    SetWindowTextW(combo.hwndItem, L"");
+    for (const wchar_t key : c.typed) SendMessageW(combo.hwndItem, WM_CHAR, key, 0);
+    EXPECT_EQ(Utf8TextOf(combo.hwndItem), Utf8(c.typed));
+    Click(ids::kStart);
+    ASSERT_FALSE(presenter.messages.empty());
+    if (c.opened.empty()) {
+      EXPECT_TRUE(linkLog.empty() || linkLog.front().rfind("OpenPort:", 0) != 0) << linkLog.front();
+      EXPECT_EQ(presenter.messages.back(),
+                std::string(texts::kComUnavailable) + "\n" + std::string(texts::kNoPortChosen));
+    } else {
+      ASSERT_FALSE(linkLog.empty());
+      EXPECT_EQ(linkLog.front(), "OpenPort:" + c.opened + ":115200");
+    }
+  }
+}
+
 TEST_F(WinWindowTest, PostedNotificationsFillTheFields) {
   Open(ThreePorts());
   StartSession();
