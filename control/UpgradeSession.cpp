@@ -3,6 +3,7 @@
 #include "LineAppend.h"
 #include "RQSerialPort.h"
 #include "UnitRecordJson.h"
+#include "Utf8Path.h"
 
 namespace velmo {
 
@@ -52,7 +53,7 @@ void UpgradeSession::Keep(const UnitRecord& record) {
   if (!records_.file) return;
   const AppendResult result = AppendLine(*records_.file, RecordLine(record));
   if (!result.ok && records_.complain) {
-    records_.complain(records_.file->string() + ": " + result.reason + "; this unit is not recorded");
+    records_.complain(Utf8FromPath(*records_.file) + ": " + result.reason + "; this unit is not recorded");
   }
 }
 
