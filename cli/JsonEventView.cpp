@@ -1,6 +1,5 @@
 #include "JsonEventView.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 
 #include "JsonLineWriter.h"
 #include "Notification.h"
-#include "SessionMachine.h"
+#include "FailurePlace.h"
 #include "ForwardingView.h"
 #include "UnitRecordCollector.h"
 

@@ -2,7 +2,6 @@
 // The rules of Start, Stop, the handshake timer, the watchdog, the arrows, the
 // percentage and the reaction to every notification, for any front end.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
